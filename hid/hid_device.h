@@ -1,0 +1,32 @@
+#pragma once
+
+#include "protocol/hid_report.h"
+
+namespace lunafer {
+
+enum class ReadStatus {
+    Completed,  // a report came; `count` bytes of it are in the buffer
+    TimedOut,   // nothing came in time; the buffer is untouched
+    Failed,     // the read could not be started or completed (for instance, the device is gone)
+};
+
+struct ReadOutcome {
+    ReadStatus status = ReadStatus::Failed;
+    int count = 0;  // 0..64, meaningful for Completed only
+};
+
+// One open HID interface of the dongle. Called on the window's thread only, one call at a time.
+class HidDevice {
+public:
+    virtual ~HidDevice() = default;
+
+    // Writes all 64 bytes and waits for the completion at most `timeoutMs`. A write still pending
+    // then is cancelled before the call returns, and counts as failed.
+    virtual bool Write(const HidReport& report, int timeoutMs) = 0;
+
+    // Reads one input report into `buffer`, waiting at most `timeoutMs` (negative: no limit).
+    // No read is left running on `buffer` when the call returns, whatever the outcome.
+    virtual ReadOutcome Read(HidReport& buffer, int timeoutMs) = 0;
+};
+
+}  // namespace lunafer
