@@ -1,0 +1,111 @@
+#include "protocol/commands.h"
+#include "tests/dialog/dialog_fixture.h"
+
+namespace lunafer::testing {
+namespace {
+
+class InfoQueryTest : public DialogTest {};
+
+TEST_F(InfoQueryTest, StrayRepliesBeforeTheAnswerArePassedOver) {
+    const auto dongle = hid.AddDongle();
+    hid.faults(dongle).strayRepliesBefore = 2;
+    Start();
+
+    EXPECT_EQ(Text(IDC_INFO_LINE1), hid.dongle(dongle).config().infoText1);
+    EXPECT_EQ(Text(IDC_INFO_LINE2), hid.dongle(dongle).config().infoText2);
+    EXPECT_TRUE(dlg.IsPollEnabled());
+}
+
+TEST_F(InfoQueryTest, ASlowDongleIsWaitedFor) {
+    const auto dongle = hid.AddDongle();
+    hid.faults(dongle).replyDelayMs = 450;  // more than two reads' time-out
+    Start();
+    EXPECT_EQ(Text(IDC_INFO_LINE1), hid.dongle(dongle).config().infoText1);
+}
+
+TEST_F(InfoQueryTest, ASilentDongleReleasesTheWindowWithDefaultLines) {
+    const auto dongle = hid.AddDongle();
+    hid.faults(dongle).silent = true;
+    const auto before = hid.nowMs();
+    Start();
+
+    EXPECT_EQ(Text(IDC_CONN_STATUS), "Connected");
+    EXPECT_EQ(Text(IDC_INFO_LINE1), "Default");
+    EXPECT_EQ(Text(IDC_INFO_LINE2), "Default");
+    EXPECT_FALSE(dlg.IsPollEnabled());
+    EXPECT_TRUE(host.messageBoxes.empty());
+    EXPECT_LE(hid.nowMs() - before, INFO_REPLY_EMPTY_READS * INFO_READ_TIMEOUT_MS);
+    EXPECT_TRUE(host.TimerRunning(POLL_TIMER_ID));
+}
+
+TEST_F(InfoQueryTest, ReadsThatKeepFailingReleaseTheWindow) {
+    const auto dongle = hid.AddDongle();
+    hid.faults(dongle).failAllReads = true;
+    Start();
+    EXPECT_EQ(Text(IDC_INFO_LINE1), "Default");
+    EXPECT_FALSE(dlg.IsPollEnabled());
+}
+
+TEST_F(InfoQueryTest, AFailedWriteWarnsAndStillWaitsForTheReplies) {
+    const auto dongle = hid.AddDongle();
+    hid.faults(dongle).failWrites = 1;
+    Start();
+
+    ASSERT_EQ(host.messageBoxes.size(), 1u);
+    EXPECT_EQ(host.messageBoxes[0].text, "hid 错误0xe001");
+    EXPECT_EQ(host.messageBoxes[0].caption, "提示");
+    EXPECT_EQ(host.messageBoxes[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(Text(IDC_INFO_LINE1), "Default");
+    EXPECT_TRUE(dlg.IsDeviceOpen());
+}
+
+TEST_F(InfoQueryTest, AWriteThatNeverCompletesIsGivenUp) {
+    const auto dongle = hid.AddDongle();
+    hid.faults(dongle).stuckWrites = 1;
+    Start();
+    ASSERT_EQ(host.messageBoxes.size(), 1u);
+    EXPECT_EQ(host.messageBoxes[0].text, "hid 错误0xe001");
+}
+
+TEST_F(InfoQueryTest, OldFirmwareRaisesNeitherCapability) {
+    hid.AddDongle(OldFirmware());
+    Start();
+    EXPECT_EQ(Text(IDC_INFO_LINE1), kOldFirmwareText);
+    EXPECT_FALSE(dlg.IsPollEnabled());
+    EXPECT_FALSE(dlg.IsAddrChangeSupported());
+}
+
+TEST_F(InfoQueryTest, CapabilitiesOnceRaisedStayAcrossAnOldDongle) {
+    const auto fresh = hid.AddDongle();
+    const auto old = hid.AddDongle(OldFirmware(), sim::VirtualDonglePath(2));
+    hid.Unplug(old);
+    Start();
+    Unplug(fresh);
+    Plug(old);
+
+    EXPECT_EQ(Text(IDC_INFO_LINE1), kOldFirmwareText);
+    EXPECT_TRUE(dlg.IsPollEnabled());
+    EXPECT_TRUE(dlg.IsAddrChangeSupported());
+}
+
+TEST_F(InfoQueryTest, TheHiddenButtonWithoutADeviceOnlyWarns) {
+    hid.AddForeignInterface("hid#vid_046d&pid_c077&mi_02");
+    Start();
+    host.control(IDC_INFO_LINE1).SetWindowText("kept");
+    dlg.OnBnClicked(IDC_GET_HID_INFO);
+
+    ASSERT_EQ(host.messageBoxes.size(), 1u);
+    EXPECT_EQ(host.messageBoxes[0].text, "hid Device not connected");
+    EXPECT_EQ(host.messageBoxes[0].caption, "TIP");
+    EXPECT_EQ(Text(IDC_INFO_LINE1), "kept");
+}
+
+TEST_F(InfoQueryTest, TheQueryWritesOneInformationRequest) {
+    const auto dongle = hid.AddDongle();
+    Start();
+    ASSERT_EQ(WritesOf(dongle), 1u);
+    EXPECT_EQ(hid.writes(dongle)[0], BuildGetInfoRequest());
+}
+
+}  // namespace
+}  // namespace lunafer::testing

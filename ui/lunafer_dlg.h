@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "hid/hid_system.h"
+#include "protocol/hid_report.h"
+#include "ui/colour_rules.h"
+#include "ui/window_host.h"
+
+namespace lunafer {
+
+inline constexpr unsigned POLL_TIMER_ID = 1;
+inline constexpr unsigned POLL_INTERVAL_MS = 400;
+inline constexpr int INFO_READ_TIMEOUT_MS = 200;
+inline constexpr int STATUS_READ_TIMEOUT_MS = 30;
+inline constexpr unsigned ARRIVAL_SETTLE_MS = 500;
+
+// The wait for each information reply ends after this many reads that brought nothing (about a
+// second at 200 ms each), or after this many reports of other commands (more than a kernel's
+// queue of stale reports holds, so a backlog is read through).
+inline constexpr int INFO_REPLY_EMPTY_READS = 5;
+inline constexpr int INFO_REPLY_OTHER_REPORTS = 100;
+
+inline constexpr std::uint32_t DBT_DEVICEARRIVAL = 0x8000;
+inline constexpr std::uint32_t DBT_DEVICEREMOVECOMPLETE = 0x8004;
+
+inline constexpr const char* WANTED_VID = "0x1FC9";
+inline constexpr const char* WANTED_PID = "0xE8D8";
+
+// The main window's logic: all of the program's state, and a handler for each event the window
+// delivers. Platform-free: it reaches the window through WindowHost and the dongle through
+// HidSystem. Not thread-safe; every call comes on the window's thread.
+class CLunaferDlg {
+public:
+    CLunaferDlg(WindowHost& host, HidSystem& hid);
+    ~CLunaferDlg();
+    CLunaferDlg(const CLunaferDlg&) = delete;
+    CLunaferDlg& operator=(const CLunaferDlg&) = delete;
+
+    // Runs once the window and its controls exist, before the window is first shown.
+    bool OnInitDialog();
+
+    // Message map.
+    void OnSysCommand(unsigned commandId, std::intptr_t parameter);
+    void OnPaint();
+    int OnQueryDragIcon() const { return m_hIcon; }
+    bool OnDeviceChange(std::uint32_t eventType, std::uintptr_t eventData);
+    std::optional<ColorRef> OnCtlColor(int controlId) const;
+    void OnBnClickedGetHidInfo();
+    void OnBnClickedEnterPairing();
+    void OnTimer(std::uintptr_t timerId);
+    void OnBnClickedChangePairAddr();
+    // Routes a button click by control id; false for an id the map does not handle.
+    bool OnBnClicked(int controlId);
+
+    void RegisterHotplugMonitor();
+    void ConnectHid(std::string vid, std::string pid);
+    void OnHidArrival();
+    int ReadInputReport(HidReport& destination, int timeoutMs);
+    void UpdatePairingStatus();
+
+    // State as the window shows it, for hosts and tests.
+    bool IsDeviceOpen() const { return m_hDevice != nullptr; }
+    const std::string& OpenDevicePath() const { return m_strDevicePath; }
+    bool IsConnected() const { return m_bConnected; }
+    bool IsPollEnabled() const { return m_bPollEnabled; }
+    bool IsAddrChangeSupported() const { return m_bAddrChangeSupported; }
+    int DongleStateClass() const { return m_nDongleState; }
+    int KeyboardStateClass() const { return m_nKeyboardState; }
+
+private:
+    void AddAboutMenuEntry();
+    void EnterConnectedState();
+    void CloseDevice();
+    void ShowDisconnected();
+    void OnRemoveComplete();
+    bool AwaitInfoReply(HidReport& buffer);
+    bool IsStillPresent(const std::string& path);
+
+    WindowHost& m_host;
+    HidSystem& m_hid;
+
+    int m_hIcon;
+    std::unique_ptr<HidDevice> m_hDevice;  // null when no dongle is open
+    std::string m_strDevicePath;           // interface path of m_hDevice
+    unsigned m_linkGeneration = 0;         // changes whenever m_hDevice is given up
+    DialogControl* m_pStatusText = nullptr;
+    DialogControl* m_pInfoLine1 = nullptr;
+    DialogControl* m_pInfoLine2 = nullptr;
+    DialogControl* m_pDongleState = nullptr;
+    int m_nDongleState = 0;
+    DialogControl* m_pDonglePar1 = nullptr;
+    DialogControl* m_pDonglePar2 = nullptr;
+    DialogControl* m_pKeyboardState = nullptr;
+    int m_nKeyboardState = 0;
+    DialogControl* m_pKeyboardPar1 = nullptr;
+    DialogControl* m_pKeyboardPar2 = nullptr;
+    bool m_bPollEnabled = false;
+    bool m_bAddrChangeSupported = false;
+    std::optional<PointFont> m_fontStatus;
+    bool m_bConnected = false;
+    std::string m_strVid;
+    std::string m_strPid;
+    HidReport m_inReport{};
+};
+
+}  // namespace lunafer

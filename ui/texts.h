@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string_view>
+
+// The window's own texts, UTF-8. The dongle's identification texts are not among them: they are
+// the device's 8-bit bytes and reach the window as such.
+namespace lunafer::texts {
+
+inline constexpr std::string_view CAPTION_MAIN = "Orbek-dongle-Pairing tool-V1.0.0.4";
+inline constexpr std::string_view DISCONNECTED = "Disconnected";
+inline constexpr std::string_view CONNECTED = "Connected";
+inline constexpr std::string_view DEFAULT = "Default";
+
+inline constexpr std::string_view CAPTION_TIP = "TIP";
+inline constexpr std::string_view CAPTION_TIP_ZH = "提示";
+inline constexpr std::string_view DEVICE_NOT_CONNECTED = "hid Device not connected";
+inline constexpr std::string_view OLDER_VERSIONS_NOT_SUPPORTED = "Older versions are not supported";
+inline constexpr std::string_view INFO_WRITE_FAILED = "hid 错误0xe001";
+inline constexpr std::string_view DEVICE_LIST_FAILED = "获取设备信息错误!";
+inline constexpr std::string_view HOTPLUG_REGISTRATION_FAILED = "Failed to register the hotplug event monitor!";
+
+inline constexpr std::string_view DEBUG_CONNECT_HID =
+    "----------------------- *** [Connect hid] *** -----------------------\n";
+inline constexpr std::string_view DEBUG_GET_HID_INFO =
+    "----------------------- *** [Get hid info] *** ----------------------- \n";
+inline constexpr std::string_view DEBUG_ARRIVAL = "Hid device ARRIVAL [Add]\n";
+inline constexpr std::string_view DEBUG_REMOVE_COMPLETE = "Hid device REMOVECOMPLETE [Remove] \n";
+
+// String 101: the About entry of the system menu.
+inline constexpr std::string_view ABOUT_MENU_ENTRY = "关于 Lunafer(&A)...";
+inline constexpr std::string_view CAPTION_ABOUT = "关于 Lunafer";
+inline constexpr std::string_view ABOUT_PRODUCT_LINE = "Lunafer，1.0 版";
+inline constexpr std::string_view ABOUT_SECOND_LINE = "Pairs a receiver dongle with its keyboard";
+inline constexpr std::string_view ABOUT_OK = "确定";
+
+inline constexpr std::string_view STATUS_FONT_FACE = "微软雅黑";
+inline constexpr int STATUS_FONT_TENTHS_OF_POINT = 90;
+
+inline constexpr std::string_view REGISTRY_KEY = "应用程序向导生成的本地应用程序";
+
+}  // namespace lunafer::texts
