@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "hid/device_path.h"
+#include "hid/reply_wait.h"
 #include "hid/report_link.h"
 #include "protocol/commands.h"
 #include "protocol/info_reply.h"
@@ -272,18 +273,7 @@ void CLunaferDlg::OnBnClickedGetHidInfo() {
 }
 
 bool CLunaferDlg::AwaitInfoReply(HidReport& buffer) {
-    int emptyReads = 0;
-    int otherReports = 0;
-    while (buffer[1] != CMD_GET_INFO) {
-        if (ReadInputReport(buffer, INFO_READ_TIMEOUT_MS) <= 0) {
-            if (++emptyReads >= INFO_REPLY_EMPTY_READS) {
-                return false;
-            }
-        } else if (buffer[1] != CMD_GET_INFO && ++otherReports >= INFO_REPLY_OTHER_REPORTS) {
-            return false;
-        }
-    }
-    return true;
+    return m_hDevice && AwaitReply(*m_hDevice, m_inReport, buffer, CMD_GET_INFO, INFO_READ_TIMEOUT_MS);
 }
 
 // ---- Pairing status poll ----

@@ -18,12 +18,6 @@ inline constexpr int INFO_READ_TIMEOUT_MS = 200;
 inline constexpr int STATUS_READ_TIMEOUT_MS = 30;
 inline constexpr unsigned ARRIVAL_SETTLE_MS = 500;
 
-// The wait for each information reply ends after this many reads that brought nothing (about a
-// second at 200 ms each), or after this many reports of other commands (more than a kernel's
-// queue of stale reports holds, so a backlog is read through).
-inline constexpr int INFO_REPLY_EMPTY_READS = 5;
-inline constexpr int INFO_REPLY_OTHER_REPORTS = 100;
-
 inline constexpr std::uint32_t DBT_DEVICEARRIVAL = 0x8000;
 inline constexpr std::uint32_t DBT_DEVICEREMOVECOMPLETE = 0x8004;
 

@@ -1,3 +1,4 @@
+#include "hid/reply_wait.h"
 #include "protocol/commands.h"
 #include "tests/dialog/dialog_fixture.h"
 
@@ -34,7 +35,7 @@ TEST_F(InfoQueryTest, ASilentDongleReleasesTheWindowWithDefaultLines) {
     EXPECT_EQ(Text(IDC_INFO_LINE2), "Default");
     EXPECT_FALSE(dlg.IsPollEnabled());
     EXPECT_TRUE(host.messageBoxes.empty());
-    EXPECT_LE(hid.nowMs() - before, INFO_REPLY_EMPTY_READS * INFO_READ_TIMEOUT_MS);
+    EXPECT_LE(hid.nowMs() - before, ReplyWaitBudget{}.emptyReads * INFO_READ_TIMEOUT_MS);
     EXPECT_TRUE(host.TimerRunning(POLL_TIMER_ID));
 }
 
