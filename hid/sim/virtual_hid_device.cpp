@@ -72,6 +72,10 @@ public:
         }
         State::Interface& iface = state_->At(handle->id);
         FaultPlan& faults = iface.faults;
+        if (faults.unplugAtWrite > 0 && --faults.unplugAtWrite == 0) {
+            state_->Unplug(handle->id);
+            return false;
+        }
         if (faults.failWrites > 0) {
             --faults.failWrites;
             return false;
@@ -94,7 +98,18 @@ public:
         if (handle == nullptr) {
             return {ReadStatus::Failed, 0};
         }
-        FaultPlan& faults = state_->At(handle->id).faults;
+        State::Interface& iface = state_->At(handle->id);
+        FaultPlan& faults = iface.faults;
+        if (faults.unplugAtRead > 0 && --faults.unplugAtRead == 0) {
+            state_->Unplug(handle->id);
+            return {ReadStatus::Failed, 0};
+        }
+        if (faults.floodStrayReports) {
+            // A report of a command the tool never sends, ahead of anything it asked for.
+            buffer = MakeStatusReply(iface.dongle.status());
+            buffer[1] = FLOOD_REPORT_COMMAND;
+            return {ReadStatus::Completed, static_cast<int>(HID_REPORT_SIZE)};
+        }
         if (faults.failAllReads) {
             return {ReadStatus::Failed, 0};
         }

@@ -46,6 +46,29 @@ struct VirtualHidSystem::State {
         return static_cast<InterfaceId>(interfaces.size() - 1);
     }
 
+    void Notify(PlugEvent event) const {
+        // A copy, so a listener may replace itself.
+        if (const auto copy = listener) {
+            copy(event);
+        }
+    }
+
+    // Removes the interface and breaks every device open on it.
+    void Unplug(InterfaceId id) {
+        Interface& iface = At(id);
+        if (!iface.plugged) {
+            return;
+        }
+        iface.plugged = false;
+        for (auto& [key, handle] : handles) {
+            if (handle.id == id) {
+                handle.broken = true;
+                handle.replies.clear();
+            }
+        }
+        Notify(PlugEvent::RemoveComplete);
+    }
+
     Interface& At(InterfaceId id) {
         assert(id >= 0 && static_cast<std::size_t>(id) < interfaces.size());
         return interfaces[static_cast<std::size_t>(id)];

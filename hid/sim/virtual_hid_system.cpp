@@ -12,10 +12,7 @@ namespace {
 using State = VirtualHidSystem::State;
 
 void Notify(const State& state, PlugEvent event) {
-    // A copy, so a listener may replace itself.
-    if (const auto listener = state.listener) {
-        listener(event);
-    }
+    state.Notify(event);
 }
 
 }  // namespace
@@ -52,18 +49,7 @@ VirtualHidSystem::InterfaceId VirtualHidSystem::AddForeignInterface(std::string 
 }
 
 void VirtualHidSystem::Unplug(InterfaceId id) {
-    State::Interface& iface = state_->At(id);
-    if (!iface.plugged) {
-        return;
-    }
-    iface.plugged = false;
-    for (auto& [key, handle] : state_->handles) {
-        if (handle.id == id) {
-            handle.broken = true;
-            handle.replies.clear();
-        }
-    }
-    Notify(*state_, PlugEvent::RemoveComplete);
+    state_->Unplug(id);
 }
 
 void VirtualHidSystem::Plug(InterfaceId id) {

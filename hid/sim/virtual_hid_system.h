@@ -19,6 +19,9 @@ std::string VirtualInterfacePath(std::string_view hardwareIds, int serial);
 // Path of a virtual dongle's vendor interface, in the form the path rule reads.
 std::string VirtualDonglePath(int serial = 1);
 
+// Command code of the flood's reports: one the tool never sends.
+inline constexpr std::uint8_t FLOOD_REPORT_COMMAND = 0x7E;
+
 // Faults of one interface's I/O. Counts are consumed as they apply.
 struct FaultPlan {
     int failWrites = 0;         // the next N writes fail
@@ -30,7 +33,10 @@ struct FaultPlan {
     int zeroIdReplies = 0;      // the next N replies carry report id 0x00 (the read drops it)
     int shortReplies = 0;       // the next N replies are cut to `shortReplyLength` bytes
     int shortReplyLength = 10;
-    int strayRepliesBefore = 0;  // before each of the next N replies, a reply of another command
+    int strayRepliesBefore = 0;      // before each of the next N replies, a reply of another command
+    bool floodStrayReports = false;  // every read brings a report of FLOOD_REPORT_COMMAND at once
+    int unplugAtWrite = 0;           // the Nth write from now pulls the dongle out: it fails, the interface is gone
+    int unplugAtRead = 0;            // the same for the Nth read
 };
 
 // What happened on the plug: the host turns these into arrival and removal-complete events.
@@ -61,6 +67,9 @@ public:
     void Unplug(InterfaceId id);
     void Plug(InterfaceId id);
     bool IsPlugged(InterfaceId id) const;
+    // Called at once, also from inside a device's write or read when a fault pulls the dongle
+    // out there: a host posts the event to its window rather than handling it on the spot, as the
+    // system's own notifications arrive after the call that failed.
     void SetPlugListener(std::function<void(PlugEvent)> listener);
 
     void SetListingFails(bool fails);

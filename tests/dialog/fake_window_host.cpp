@@ -7,12 +7,19 @@ namespace lunafer::testing {
 void FakeControl::SetWindowText(std::string_view utf8) {
     text_ = utf8;
     deviceText_ = false;
-    paints_.push_back({text_, host_.AskColour(id_)});
+    Repaint();
 }
 
 void FakeControl::SetDeviceText(std::string_view bytes) {
     text_ = bytes;
     deviceText_ = true;
+    Repaint();
+}
+
+void FakeControl::Repaint() {
+    if (!host_.keepPaintHistory) {
+        paints_.clear();
+    }
     paints_.push_back({text_, host_.AskColour(id_)});
 }
 

@@ -35,6 +35,8 @@ public:
     const std::vector<Paint>& paints() const { return paints_; }
 
 private:
+    void Repaint();
+
     FakeWindowHost& host_;
     int id_;
     std::string text_;
@@ -81,6 +83,7 @@ public:
     bool registrationsSucceed = true;
     bool hasSystemMenu = true;
     bool iconic = false;
+    bool keepPaintHistory = true;  // off for long runs: each control then keeps its last paint only
     PixelSize clientSize{};
     PixelSize largeIconSize{32, 32};
     std::optional<std::pair<int, int>> iconPaintedAt;
