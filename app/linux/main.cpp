@@ -1,0 +1,5 @@
+#include "app/linux/run.h"
+
+int main(int argc, char** argv) {
+    return lunafer::app::RunLunafer(argc, argv);
+}

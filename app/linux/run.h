@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QList>
+
+#include "hid/hid_system.h"
+#include "ui/qt/device_events.h"
+
+class QAction;
+
+namespace lunafer::app {
+
+// Opens the main window on these HID interfaces and device events, and returns when it is closed.
+int RunWindow(HidSystem& hid, qt::DeviceEvents& events, const QList<QAction*>& extraMenuActions = {});
+
+// The whole program: options, then the real dongle or the simulation.
+int RunLunafer(int argc, char** argv);
+
+}  // namespace lunafer::app

@@ -1,0 +1,50 @@
+#include "app/linux/simulation.h"
+
+#include "ui/lunafer_dlg.h"
+
+namespace lunafer::app {
+namespace {
+
+sim::Scenario SimulateScenario() {
+    sim::Scenario scenario;
+    scenario.firmware.pollsPerStage = 5;  // two seconds in each pairing state: long enough to see
+    return scenario;
+}
+
+}  // namespace
+
+Simulation::Simulation(QObject* actionParent)
+    : dongle_(sim::PopulateScenario(hid_, SimulateScenario())),
+      unplug_(new QAction(QStringLiteral("Unplug the virtual dongle"), actionParent)),
+      plug_(new QAction(QStringLiteral("Plug in the virtual dongle"), actionParent)) {
+    QObject::connect(unplug_, &QAction::triggered, &context_, [this] { hid_.Unplug(dongle_); });
+    QObject::connect(plug_, &QAction::triggered, &context_, [this] { hid_.Plug(dongle_); });
+    hid_.SetPlugListener([this](sim::PlugEvent event) {
+        UpdateActions();
+        const std::uint32_t type = event == sim::PlugEvent::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
+        // Delivered later from the event loop, as the system delivers its device events.
+        QMetaObject::invokeMethod(
+            &context_,
+            [this, type] {
+                if (listener_ && watchingUsb_) {
+                    listener_(type);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    UpdateActions();
+}
+
+bool Simulation::Watch(DeviceInterfaceClass deviceClass) {
+    // The virtual dongle is a USB device; no disks come and go here.
+    watchingUsb_ = watchingUsb_ || deviceClass == DeviceInterfaceClass::UsbDevice;
+    return true;
+}
+
+void Simulation::UpdateActions() {
+    const bool plugged = hid_.IsPlugged(dongle_);
+    unplug_->setEnabled(plugged);
+    plug_->setEnabled(!plugged);
+}
+
+}  // namespace lunafer::app

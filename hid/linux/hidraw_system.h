@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "hid/hid_system.h"
+#include "hid/linux/udev_ptr.h"
+
+namespace lunafer::linux_hid {
+
+// The udev rule that gives the logged-in user the dongle's hidraw node.
+inline constexpr std::string_view UDEV_RULE_NAME = "60-lunafer.rules";
+
+// The machine's hidraw interfaces, listed through libudev in udev's order, with paths the path rule
+// reads (see BuildInterfacePath).
+class HidrawSystem final : public HidSystem {
+public:
+    using DebugLine = std::function<void(std::string_view)>;
+
+    explicit HidrawSystem(DebugLine debugLine);
+
+    std::optional<std::vector<std::string>> ListInterfacePaths() override;
+    // Opens the node for reading and writing. A node that udev has only just made may not carry
+    // the user's access yet: a refused open of such a node is tried again for about 300 ms.
+    OpenResult Open(const std::string& path) override;
+
+private:
+    bool JustCreated(const std::string& devnode);
+
+    UdevPtr udev_;
+    DebugLine debugLine_;
+};
+
+}  // namespace lunafer::linux_hid

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+#include "hid/sim/virtual_hid_system.h"
+#include "ui/lunafer_dlg.h"
+#include "ui/qt/lunafer_window.h"
+#include "ui/qt/static_text.h"
+
+namespace lunafer::testing {
+
+// Device events the test sends itself.
+class TestDeviceEvents final : public qt::DeviceEvents {
+public:
+    bool Watch(DeviceInterfaceClass deviceClass) override {
+        watched.push_back(deviceClass);
+        return watchSucceeds;
+    }
+    void SetListener(Listener listener) override { listener_ = std::move(listener); }
+    void Send(std::uint32_t eventType) {
+        if (listener_) {
+            listener_(eventType);
+        }
+    }
+
+    std::vector<DeviceInterfaceClass> watched;
+    bool watchSucceeds = true;
+
+private:
+    Listener listener_;
+};
+
+// What a modal box showed before the test closed it.
+struct ShownBox {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Once a modal box is open, records it, runs `whileOpen` inside its event loop, then closes it.
+inline void CloseNextModal(ShownBox* shown, std::function<void()> whileOpen = {}) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [shown, whileOpen, poll] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) {
+            QTimer::singleShot(10, *poll);
+            return;
+        }
+        if (shown != nullptr) {
+            shown->caption = modal->windowTitle();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                shown->text = box->text();
+                shown->icon = box->icon();
+            }
+        }
+        if (whileOpen) {
+            whileOpen();
+        }
+        QTest::keyClick(modal, Qt::Key_Escape);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+// Distinct colours of a widget's pixels as it paints now.
+inline QSet<QRgb> ColoursOf(QWidget* widget) {
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            colours.insert(image.pixel(x, y) & 0xFFFFFF);
+        }
+    }
+    return colours;
+}
+
+inline QRgb Rgb(int r, int g, int b) {
+    return qRgb(r, g, b) & 0xFFFFFF;
+}
+
+// The real window on virtual dongles. Text is drawn without antialiasing so that glyph pixels carry
+// exactly the colour they were painted in.
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest() {
+        QFont font = window.font();
+        font.setStyleStrategy(QFont::NoAntialias);
+        window.setFont(font);
+    }
+    ~WindowTest() override { window.Attach(nullptr); }
+
+    void Start() {
+        window.Attach(&dlg);
+        ASSERT_TRUE(window.Start());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    QWidget* Widget(int id) { return window.ControlWidget(id); }
+    QString Text(int id) {
+        if (auto* text = dynamic_cast<qt::StaticText*>(Widget(id))) {
+            return text->text();
+        }
+        return {};
+    }
+    void Tick(int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            dlg.OnTimer(POLL_TIMER_ID);
+        }
+    }
+
+    sim::VirtualHidSystem hid;
+    TestDeviceEvents events;
+    qt::LunaferWindow window{events};
+    CLunaferDlg dlg{window, hid};
+};
+
+}  // namespace lunafer::testing

@@ -1,0 +1,63 @@
+#include "ui/qt/about_box.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "ui/dialog_template.h"
+#include "ui/qt/app_icon.h"
+#include "ui/qt/dialog_units.h"
+#include "ui/qt/fonts.h"
+#include "ui/qt/static_text.h"
+
+namespace lunafer::qt {
+namespace {
+
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
+    const DialogTemplate& tmpl = AboutBoxTemplate();
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(Utf8(tmpl.caption));
+    setFont(DialogFont());
+    const BaseUnits units = MeasureBaseUnits(font());
+
+    int index = 0;
+    for (const ControlTemplate& control : tmpl.controls) {
+        const QRect rect = DialogUnitsToPixels(units, control.x, control.y, control.width, control.height);
+        QWidget* widget = nullptr;
+        switch (control.kind) {
+            case ControlKind::Icon: {
+                // An icon control takes the size of a large icon, whatever the template says.
+                auto* icon = new QLabel(this);
+                icon->setPixmap(AppIcon().pixmap(32, 32));
+                icon->setGeometry(QRect(rect.topLeft(), QSize(32, 32)));
+                widget = icon;
+                break;
+            }
+            case ControlKind::DefPushButton:
+            case ControlKind::PushButton: {
+                auto* button = new QPushButton(Utf8(control.text), this);
+                button->setDefault(control.kind == ControlKind::DefPushButton);
+                connect(button, &QPushButton::clicked, this, &QDialog::accept);
+                button->setGeometry(rect);
+                widget = button;
+                break;
+            }
+            case ControlKind::LeftText:
+            case ControlKind::CentredText: {
+                const Qt::Alignment align = control.kind == ControlKind::CentredText ? Qt::AlignHCenter : Qt::AlignLeft;
+                widget = new StaticText(Utf8(control.text), align, {}, this);
+                widget->setGeometry(rect);
+                break;
+            }
+        }
+        widget->setObjectName(QStringLiteral("about%1").arg(++index));
+    }
+    setFixedSize(DialogUnitsToPixels(units, 0, 0, tmpl.width, tmpl.height).size());
+}
+
+}  // namespace lunafer::qt

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "ui/window_host.h"
+
+namespace lunafer::qt {
+
+// Where the window's device arrival and removal-complete events come from: the system's device
+// monitor, or the virtual dongle's plug. Events are delivered from the event loop.
+class DeviceEvents {
+public:
+    using Listener = std::function<void(std::uint32_t eventType)>;
+
+    virtual ~DeviceEvents() = default;
+    // True when events of this interface class will reach the listener.
+    virtual bool Watch(DeviceInterfaceClass deviceClass) = 0;
+    virtual void SetListener(Listener listener) = 0;
+};
+
+}  // namespace lunafer::qt

@@ -1,0 +1,3 @@
+#include "ui/qt/logging.h"
+
+Q_LOGGING_CATEGORY(lcLunafer, "lunafer")

@@ -1,0 +1,246 @@
+#include "ui/qt/lunafer_window.h"
+
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QThread>
+#include <QTimerEvent>
+#include <algorithm>
+
+#include "ui/dialog_template.h"
+#include "ui/lunafer_dlg.h"
+#include "ui/qt/about_box.h"
+#include "ui/qt/app_icon.h"
+#include "ui/qt/dialog_units.h"
+#include "ui/qt/fonts.h"
+#include "ui/qt/logging.h"
+#include "ui/qt/static_text.h"
+
+namespace lunafer::qt {
+namespace {
+
+constexpr unsigned SC_MINIMIZE = 0xF020;
+constexpr unsigned SC_CLOSE = 0xF060;
+
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QColor ToQColor(ColorRef colour) {
+    return {RedOf(colour), GreenOf(colour), BlueOf(colour)};
+}
+
+}  // namespace
+
+LunaferWindow::LunaferWindow(DeviceEvents& events, QWidget* parent) : QDialog(parent), events_(events) {
+    const DialogTemplate& tmpl = MainDialogTemplate();
+    // A caption, a close box and no minimise or maximise box, as the template's style says.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(Utf8(tmpl.caption));
+    setFont(DialogFont());
+    BuildControls();
+    resize(DialogUnitsToPixels(MeasureBaseUnits(font()), 0, 0, tmpl.width, tmpl.height).size());
+    events_.SetListener([this](std::uint32_t eventType) {
+        if (dialog_ != nullptr) {
+            dialog_->OnDeviceChange(eventType, 0);
+        }
+    });
+}
+
+LunaferWindow::~LunaferWindow() {
+    events_.SetListener({});
+}
+
+void LunaferWindow::BuildControls() {
+    const BaseUnits units = MeasureBaseUnits(font());
+    for (const ControlTemplate& control : MainDialogTemplate().controls) {
+        const QRect rect = DialogUnitsToPixels(units, control.x, control.y, control.width, control.height);
+        const int id = control.id;
+        QWidget* widget = nullptr;
+        ControlAdapter::TextSetter setText;
+        if (control.kind == ControlKind::PushButton || control.kind == ControlKind::DefPushButton) {
+            auto* button = new QPushButton(Utf8(control.text), this);
+            connect(button, &QPushButton::clicked, this, [this, id] {
+                if (dialog_ != nullptr) {
+                    dialog_->OnBnClicked(id);
+                }
+            });
+            setText = [button](const QString& text) { button->setText(text); };
+            widget = button;
+        } else {
+            const Qt::Alignment align = control.kind == ControlKind::CentredText ? Qt::AlignHCenter : Qt::AlignLeft;
+            auto* text = new StaticText(
+                Utf8(control.text), align,
+                [this, id]() -> std::optional<QColor> {
+                    if (dialog_ == nullptr) {
+                        return std::nullopt;
+                    }
+                    const std::optional<ColorRef> colour = dialog_->OnCtlColor(id);
+                    return colour ? std::optional<QColor>(ToQColor(*colour)) : std::nullopt;
+                },
+                this);
+            setText = [text](const QString& value) { text->setText(value); };
+            widget = text;
+        }
+        widget->setGeometry(rect);
+        if (id == -1 && control.kind == ControlKind::LeftText) {
+            // A fixed label shows all of its text: at the template's width no installed face fits it,
+            // and a static control would wrap the rest out of sight.
+            const int textWidth = QFontMetrics(font()).horizontalAdvance(Utf8(control.text));
+            widget->resize(std::max(rect.width(), textWidth), rect.height());
+        }
+        if (id != -1) {
+            widget->setObjectName(QStringLiteral("control%1").arg(id));
+            controls_.emplace(id, std::make_unique<ControlAdapter>(widget, std::move(setText)));
+        }
+    }
+}
+
+bool LunaferWindow::Start() {
+    return dialog_ != nullptr && dialog_->OnInitDialog();
+}
+
+QWidget* LunaferWindow::ControlWidget(int id) const {
+    const auto found = controls_.find(id);
+    return found == controls_.end() ? nullptr : found->second->widget();
+}
+
+DialogControl* LunaferWindow::GetDlgItem(int id) {
+    const auto found = controls_.find(id);
+    return found == controls_.end() ? nullptr : found->second.get();
+}
+
+void LunaferWindow::ShowMessageBox(std::string_view text, std::string_view caption, MessageIcon icon) {
+    // Modal to this window; its nested event loop still delivers timers and device events.
+    QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Warning, Utf8(caption),
+                    Utf8(text), QMessageBox::Ok, this);
+    box.exec();
+}
+
+void LunaferWindow::SetTimer(unsigned id, unsigned intervalMs) {
+    timers_[id].start(static_cast<int>(intervalMs), this);
+}
+
+void LunaferWindow::KillTimer(unsigned id) {
+    timers_.erase(id);
+}
+
+void LunaferWindow::timerEvent(QTimerEvent* event) {
+    for (const auto& [id, timer] : timers_) {
+        if (timer.timerId() == event->timerId()) {
+            const unsigned timerId = id;  // the handler may change timers_
+            if (dialog_ != nullptr) {
+                dialog_->OnTimer(timerId);
+            }
+            return;
+        }
+    }
+    QDialog::timerEvent(event);
+}
+
+bool LunaferWindow::RegisterDeviceNotification(DeviceInterfaceClass deviceClass) {
+    return events_.Watch(deviceClass);
+}
+
+void LunaferWindow::OutputDebugLine(std::string_view line) {
+    if (line.ends_with('\n')) {
+        line.remove_suffix(1);  // the log adds its own
+    }
+    qCDebug(lcLunafer).noquote() << Utf8(line);
+}
+
+void LunaferWindow::Sleep(unsigned milliseconds) {
+    QThread::msleep(milliseconds);
+}
+
+void LunaferWindow::SetIcon(IconSize /*size*/) {
+    setWindowIcon(AppIcon());  // one icon set serves both sizes
+}
+
+void LunaferWindow::SetControlFont(int controlId, const PointFont& font) {
+    if (QWidget* widget = ControlWidget(controlId)) {
+        widget->setFont(MakePointFont(font));
+    }
+}
+
+void LunaferWindow::RemoveThickFrame() {
+    setFixedSize(size());
+}
+
+void LunaferWindow::AppendSystemMenuSeparator() {
+    systemMenu_.push_back({});
+}
+
+void LunaferWindow::AppendSystemMenuItem(unsigned commandId, std::string_view text) {
+    systemMenu_.push_back({commandId, Utf8(text)});
+}
+
+void LunaferWindow::PopulateContextMenu(QMenu& menu) {
+    menu.addActions(extraActions_);
+    for (const MenuEntry& entry : systemMenu_) {
+        if (entry.text.isEmpty()) {
+            menu.addSeparator();
+            continue;
+        }
+        const unsigned commandId = entry.commandId;
+        menu.addAction(entry.text, this, [this, commandId] {
+            if (dialog_ != nullptr) {
+                dialog_->OnSysCommand(commandId, 0);
+            }
+        });
+    }
+}
+
+void LunaferWindow::contextMenuEvent(QContextMenuEvent* event) {
+    // The window manager owns the system menu on Linux; its entries live in the context menu.
+    QMenu menu(this);
+    PopulateContextMenu(menu);
+    menu.exec(event->globalPos());
+}
+
+void LunaferWindow::RunAboutBox() {
+    AboutBox box(this);
+    box.exec();
+}
+
+void LunaferWindow::DefaultSysCommand(unsigned commandId, std::intptr_t /*parameter*/) {
+    switch (commandId & 0xFFF0u) {
+        case SC_CLOSE:
+            close();
+            break;
+        case SC_MINIMIZE:
+            showMinimized();
+            break;
+        default:
+            break;
+    }
+}
+
+void LunaferWindow::paintEvent(QPaintEvent* event) {
+    if (dialog_ == nullptr) {
+        QDialog::paintEvent(event);
+        return;
+    }
+    paintEvent_ = event;
+    dialog_->OnPaint();
+    paintEvent_ = nullptr;
+}
+
+void LunaferWindow::DefaultPaint() {
+    if (paintEvent_ != nullptr) {
+        QDialog::paintEvent(paintEvent_);
+    }
+}
+
+void LunaferWindow::PaintMinimisedIcon(std::int32_t x, std::int32_t y) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    const PixelSize icon = LargeIconSize();
+    painter.drawPixmap(x, y, AppIcon().pixmap(icon.width, icon.height));
+}
+
+}  // namespace lunafer::qt

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QBasicTimer>
+#include <QDialog>
+#include <QList>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "ui/qt/control_adapter.h"
+#include "ui/qt/device_events.h"
+#include "ui/window_host.h"
+
+class QAction;
+class QMenu;
+
+namespace lunafer {
+class CLunaferDlg;
+}
+
+namespace lunafer::qt {
+
+// The main window: the controls of the main template in a fixed-size Qt dialog, and the window
+// host of the dialog's logic. Paints, clicks, timers, device events and the context menu's
+// commands go to the attached CLunaferDlg.
+class LunaferWindow final : public QDialog, public WindowHost {
+public:
+    explicit LunaferWindow(DeviceEvents& events, QWidget* parent = nullptr);
+    ~LunaferWindow() override;
+
+    // The dialog whose handlers this window calls; attach it before Start.
+    void Attach(CLunaferDlg* dialog) { dialog_ = dialog; }
+    // The dialog's initialisation; call before the window is first shown.
+    bool Start();
+    // Entries of the context menu above the About entry (the simulation's plug commands).
+    void AddContextAction(QAction* action) { extraActions_.append(action); }
+    // The context menu a right click opens.
+    void PopulateContextMenu(QMenu& menu);
+
+    QWidget* ControlWidget(int id) const;
+
+    // WindowHost
+    DialogControl* GetDlgItem(int id) override;
+    void ShowMessageBox(std::string_view text, std::string_view caption, MessageIcon icon) override;
+    void SetTimer(unsigned id, unsigned intervalMs) override;
+    void KillTimer(unsigned id) override;
+    bool RegisterDeviceNotification(DeviceInterfaceClass deviceClass) override;
+    void OutputDebugLine(std::string_view line) override;
+    void Sleep(unsigned milliseconds) override;
+    void SetIcon(IconSize size) override;
+    void SetControlFont(int controlId, const PointFont& font) override;
+    void RemoveThickFrame() override;
+    bool HasSystemMenu() override { return true; }
+    void AppendSystemMenuSeparator() override;
+    void AppendSystemMenuItem(unsigned commandId, std::string_view text) override;
+    void RunAboutBox() override;
+    void DefaultSysCommand(unsigned commandId, std::intptr_t parameter) override;
+    bool IsIconic() override { return isMinimized(); }
+    PixelSize ClientSize() override { return {width(), height()}; }
+    PixelSize LargeIconSize() override { return {32, 32}; }
+    void PaintMinimisedIcon(std::int32_t x, std::int32_t y) override;
+    void DefaultPaint() override;
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    struct MenuEntry {
+        unsigned commandId = 0;  // 0 with an empty text: a separator
+        QString text;
+    };
+
+    void BuildControls();
+
+    DeviceEvents& events_;
+    CLunaferDlg* dialog_ = nullptr;
+    std::map<int, std::unique_ptr<ControlAdapter>> controls_;
+    std::map<unsigned, QBasicTimer> timers_;
+    std::vector<MenuEntry> systemMenu_;
+    QList<QAction*> extraActions_;
+    QPaintEvent* paintEvent_ = nullptr;  // the paint being handled, for DefaultPaint
+};
+
+}  // namespace lunafer::qt
