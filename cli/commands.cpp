@@ -1,0 +1,49 @@
+#include "cli/commands.h"
+
+#include "cli/command_set.h"
+#include "cli/device_text.h"
+
+namespace lunafer::cli {
+
+int RunCommand(const Options& options, Context& context) {
+    switch (options.command) {
+        case Command::List:
+            return RunList(options, context);
+        case Command::Info:
+            return RunInfo(options, context);
+        case Command::Status:
+            return RunStatus(options, context);
+        case Command::Watch:
+            return RunWatch(options, context);
+        case Command::Pair:
+            return RunPair(options, context);
+        case Command::ChangeAddress:
+            return RunChangeAddress(options, context);
+        case Command::Help:
+            context.console.Out(HelpText());
+            return ToInt(ExitCode::Ok);
+        case Command::Version:
+            context.console.Out(VersionText());
+            return ToInt(ExitCode::Ok);
+    }
+    return ToInt(ExitCode::Usage);
+}
+
+Result<Connection> Connect(const Options& options, Context& context) {
+    Result<DongleLink> link = OpenDongle(context.hid, options.device, context.advice);
+    if (!link.ok()) {
+        return link.failure();
+    }
+    Result<DongleInfo> info = link.value().QueryInfo();
+    if (!info.ok()) {
+        return info.failure();
+    }
+    return Connection{std::move(link.value()), std::move(info.value())};
+}
+
+Failure NoStatusFailure(const DongleInfo& info) {
+    return {ExitCode::Unsupported, "This dongle's firmware does not report its pairing status (it identifies as '" +
+                                       TerminalText(info.text1) + "'). A dongle with newer firmware is needed."};
+}
+
+}  // namespace lunafer::cli

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "cli/clock.h"
+#include "cli/console.h"
+#include "cli/dongle_link.h"
+#include "cli/options.h"
+#include "hid/hid_system.h"
+
+namespace lunafer::cli {
+
+// What a command runs against; the composition root picks each part.
+struct Context {
+    HidSystem& hid;
+    Clock& clock;
+    Console& console;
+    AccessAdvice advice;  // may be empty: a generic hint is given then
+};
+
+// Runs the command that `options` names and returns the process's exit code.
+int RunCommand(const Options& options, Context& context);
+
+}  // namespace lunafer::cli

@@ -1,0 +1,49 @@
+#include "cli/json_object.h"
+
+#include "cli/device_text.h"
+
+namespace lunafer::cli {
+
+JsonObject& JsonObject::Member(std::string_view key, std::string_view json) {
+    if (!body_.empty()) {
+        body_.push_back(',');
+    }
+    body_.append(JsonString(key));
+    body_.push_back(':');
+    body_.append(json);
+    return *this;
+}
+
+JsonObject& JsonObject::Text(std::string_view key, std::string_view bytes) {
+    return Member(key, JsonString(bytes));
+}
+
+JsonObject& JsonObject::Number(std::string_view key, std::int64_t value) {
+    return Member(key, std::to_string(value));
+}
+
+JsonObject& JsonObject::Bool(std::string_view key, bool value) {
+    return Member(key, value ? "true" : "false");
+}
+
+JsonObject& JsonObject::Null(std::string_view key) {
+    return Member(key, "null");
+}
+
+JsonObject& JsonObject::Object(std::string_view key, const JsonObject& value) {
+    return Member(key, value.str());
+}
+
+JsonObject& JsonObject::Array(std::string_view key, const std::vector<JsonObject>& values) {
+    std::string json = "[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i != 0) {
+            json.push_back(',');
+        }
+        json.append(values[i].str());
+    }
+    json.push_back(']');
+    return Member(key, json);
+}
+
+}  // namespace lunafer::cli

@@ -1,0 +1,83 @@
+#include "cli/command_set.h"
+#include "cli/device_text.h"
+#include "cli/output.h"
+
+namespace lunafer::cli {
+
+int RunStatus(const Options& options, Context& context) {
+    Result<Connection> connection = Connect(options, context);
+    if (!connection.ok()) {
+        return Fail(context, options, "status", connection.failure());
+    }
+    DongleLink& link = connection.value().link;
+    if (!connection.value().info.flags.statusPolling) {
+        return Fail(context, options, "status", NoStatusFailure(connection.value().info));
+    }
+    const Result<PairingStatus> status = link.AwaitStatus(context.clock);
+    if (!status.ok()) {
+        return Fail(context, options, "status", status.failure());
+    }
+    StatusTracker tracker;
+    const StatusView view = tracker.Apply(status.value());
+    JsonObject json;
+    json.Text("command", "status").Text("device", link.path());
+    AddStatus(json, view);
+    Emit(context, options, "Device:   " + TerminalText(link.path()) + "\n" + StatusTable(view), json);
+    return ToInt(ExitCode::Ok);
+}
+
+int RunWatch(const Options& options, Context& context) {
+    Result<Connection> connection = Connect(options, context);
+    if (!connection.ok()) {
+        return Fail(context, options, "watch", connection.failure());
+    }
+    DongleLink& link = connection.value().link;
+    if (!connection.value().info.flags.statusPolling) {
+        return Fail(context, options, "watch", NoStatusFailure(connection.value().info));
+    }
+    const std::int64_t start = context.clock.NowMs();
+    const Result<PairingStatus> first = link.AwaitStatus(context.clock);
+    if (!first.ok()) {
+        // Ctrl+C is how watch ends.
+        return first.failure().code == ExitCode::Interrupted ? ToInt(ExitCode::Ok)
+                                                             : Fail(context, options, "watch", first.failure());
+    }
+    StatusTracker tracker;
+    const auto show = [&](const StatusView& view) {
+        JsonObject json;
+        json.Text("command", "watch").Text("device", link.path()).Number("elapsed_ms", context.clock.NowMs() - start);
+        AddStatus(json, view);
+        Emit(context, options, StatusLine(view), json);
+    };
+    StatusView shown = tracker.Apply(first.value());
+    if (!options.json) {
+        context.console.Out("Watching " + TerminalText(link.path()) + " (Ctrl+C ends)\n");
+    }
+    show(shown);
+
+    int failedInRow = 0;
+    while (context.clock.Sleep(POLL_PERIOD_MS)) {
+        const Poll poll = link.PollStatus();
+        if (poll.result == PollResult::Failed) {
+            if (!link.StillPresent()) {
+                return Fail(context, options, "watch", link.PulledOut());
+            }
+            if (++failedInRow >= FAILED_POLLS_LIMIT) {
+                return Fail(context, options, "watch", link.StoppedAnswering());
+            }
+            continue;
+        }
+        failedInRow = 0;
+        if (poll.result != PollResult::Accepted) {
+            continue;
+        }
+        const StatusView view = tracker.Apply(poll.status);
+        if (view != shown) {
+            shown = view;
+            show(shown);
+        }
+    }
+    return ToInt(ExitCode::Ok);
+}
+
+}  // namespace lunafer::cli

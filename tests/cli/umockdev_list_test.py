@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""lunaferctl on the Linux hidraw adapter against a fake sysfs and /dev (umockdev): two dongles,
+the first one's node refuses to open.
+
+Usage: umockdev_list_test.py LUNAFERCTL DEVICES.umockdev
+"""
+import json
+import os
+import subprocess
+import sys
+
+EXE, DEVICES = sys.argv[1], sys.argv[2]
+DENIED = "/dev/hidraw2#vid_1fc9&pid_e8d8&mi_02"
+USABLE = "/dev/hidraw5#vid_1fc9&pid_e8d8&mi_02"
+
+
+def inside():
+    # The testbed's nodes stand for /dev/hidraw2 and /dev/hidraw5 (umockdev redirects the paths).
+    os.chmod(os.path.join(os.environ["UMOCKDEV_DIR"], "dev", "hidraw2"), 0)
+    # root opens any node whatever its mode; without the override it is refused like a user.
+    prefix = ["setpriv", "--bounding-set", "-dac_override,-dac_read_search"] if os.getuid() == 0 else []
+    failures = []
+
+    def run(*args):
+        done = subprocess.run(prefix + [EXE] + list(args), capture_output=True, text=True, timeout=60)
+        return done.returncode, done.stdout, done.stderr
+
+    def check(name, condition, detail):
+        if not condition:
+            failures.append(f"{name}: {detail}")
+
+    advice = ["Cannot open /dev/hidraw2: permission denied", "60-lunafer.rules", "plug it in again",
+              "sudo udevadm trigger"]
+    rc, out, err = run("list")
+    check("list", rc == 0, f"exit {rc}: {err}")
+    lines = out.splitlines()
+    check("list", len(lines) == 3 and DENIED in lines[1] and "permission denied" in lines[1], out)
+    check("list", USABLE in lines[2] and " ok " in lines[2], out)
+    for text in advice:
+        check("list", text in err, f"stderr lacks {text!r}: {err!r}")
+
+    rc, out, err = run("list", "--json")
+    rows = json.loads(out)["interfaces"] if rc == 0 else []
+    check("list json", [(r["path"], r["open"]) for r in rows] == [(DENIED, "permission denied"), (USABLE, "ok")],
+          f"exit {rc}: {out}")
+
+    rc, out, err = run("info", "--device", "/dev/hidraw2")
+    check("info on the denied node", rc == 4, f"exit {rc}: {err}")
+    for text in advice:
+        check("info on the denied node", text in err, f"stderr lacks {text!r}: {err!r}")
+
+    for failure in failures:
+        print("FAIL", failure)
+    print(f"umockdev list: {len(failures)} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    if os.environ.get("UMOCKDEV_DIR"):
+        sys.exit(inside())
+    sys.exit(subprocess.call(["umockdev-run", "--device", DEVICES, "--", sys.executable] + sys.argv))
