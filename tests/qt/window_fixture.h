@@ -48,13 +48,15 @@ struct ShownBox {
 
 // Once a modal box is open, records it, runs `whileOpen` inside its event loop, then closes it.
 inline void CloseNextModal(ShownBox* shown, std::function<void()> whileOpen = {}) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [shown, whileOpen, poll] {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, shown, whileOpen] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr) {
-            QTimer::singleShot(10, *poll);
             return;
         }
+        poll->stop();
+        poll->deleteLater();
         if (shown != nullptr) {
             shown->caption = modal->windowTitle();
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -66,8 +68,8 @@ inline void CloseNextModal(ShownBox* shown, std::function<void()> whileOpen = {}
             whileOpen();
         }
         QTest::keyClick(modal, Qt::Key_Escape);
-    };
-    QTimer::singleShot(0, *poll);
+    });
+    poll->start();
 }
 
 // Distinct colours of a widget's pixels as it paints now.

@@ -1,0 +1,117 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "hid/device_path.h"
+#include "hid/linux/hidraw_system.h"
+#include "tests/linux/testbed.h"
+
+namespace lunafer::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class HidrawSystemTest : public ::testing::Test {
+protected:
+    Testbed bed;
+    std::vector<std::string> debugLines;
+    linux_hid::HidrawSystem hid{[this](std::string_view line) { debugLines.emplace_back(line); }};
+};
+
+TEST_F(HidrawSystemTest, ListsEveryHidrawNodeInUdevsOrderWithIdsAndInterface) {
+    // Added out of order; udev lists by device path.
+    bed.AddUsbHidraw("1-2", "1fc9", "e8d8", 2, 2);
+    bed.AddUsbHidraw("1-1", "046d", "c077", 0, 0);
+    bed.AddUsbHidraw("1-2", "1fc9", "e8d8", 0, 1);
+    const auto paths = hid.ListInterfacePaths();
+    ASSERT_TRUE(paths.has_value());
+    EXPECT_THAT(*paths, ElementsAre("/dev/hidraw0#vid_046d&pid_c077&mi_00", "/dev/hidraw1#vid_1fc9&pid_e8d8&mi_00",
+                                    "/dev/hidraw2#vid_1fc9&pid_e8d8&mi_02"));
+    // Only the vendor interface is the dongle's.
+    int matches = 0;
+    for (const std::string& path : *paths) {
+        matches += MatchDevicePath(path, "0x1FC9", "0xE8D8") ? 1 : 0;
+    }
+    EXPECT_EQ(matches, 1);
+}
+
+TEST_F(HidrawSystemTest, InterfaceComesFromHidPhysWhenThereIsNoUsbInterface) {
+    bed.AddUsbHidraw("3-4", "1FC9", "E8D8", 2, 5, /*withUsbInterface=*/false);
+    const auto paths = hid.ListInterfacePaths();
+    ASSERT_TRUE(paths.has_value());
+    EXPECT_THAT(*paths, ElementsAre("/dev/hidraw5#vid_1fc9&pid_e8d8&mi_02"));
+}
+
+TEST_F(HidrawSystemTest, EmptyMachineListsNothing) {
+    const auto paths = hid.ListInterfacePaths();
+    ASSERT_TRUE(paths.has_value());
+    EXPECT_TRUE(paths->empty());
+}
+
+TEST_F(HidrawSystemTest, OpensTheNodeOfAListedPath) {
+    bed.AddUsbHidraw("1-2", "1fc9", "e8d8", 2, 2);
+    const OpenResult opened = hid.Open("/dev/hidraw2#vid_1fc9&pid_e8d8&mi_02");
+    EXPECT_NE(opened.device, nullptr);
+    EXPECT_EQ(opened.error, OpenError::None);
+    EXPECT_TRUE(debugLines.empty());
+}
+
+TEST_F(HidrawSystemTest, MissingNodeIsNotFound) {
+    const OpenResult opened = hid.Open("/dev/hidraw9#vid_1fc9&pid_e8d8&mi_02");
+    EXPECT_EQ(opened.device, nullptr);
+    EXPECT_EQ(opened.error, OpenError::NotFound);
+}
+
+// Root opens any file: while it lives, this thread lacks the capabilities that override file modes.
+class WithoutFileModeOverride {
+public:
+    WithoutFileModeOverride() {
+        if (::geteuid() != 0) {
+            return;
+        }
+        Get(data_);
+        __user_cap_data_struct reduced[2] = {data_[0], data_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        Set(reduced);
+        dropped_ = true;
+    }
+    ~WithoutFileModeOverride() {
+        if (dropped_) {
+            Set(data_);
+        }
+    }
+
+private:
+    static void Get(__user_cap_data_struct* data) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        ::syscall(SYS_capget, &header, data);
+    }
+    static void Set(__user_cap_data_struct* data) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        ::syscall(SYS_capset, &header, data);
+    }
+    __user_cap_data_struct data_[2]{};
+    bool dropped_ = false;
+};
+
+TEST_F(HidrawSystemTest, NodeWithoutPermissionSaysWhichRuleToInstall) {
+    bed.AddUsbHidraw("1-2", "1fc9", "e8d8", 2, 2);
+    ASSERT_EQ(::chmod("/dev/hidraw2", 0), 0);  // redirected into the testbed
+    OpenResult opened;
+    {
+        WithoutFileModeOverride guard;
+        opened = hid.Open("/dev/hidraw2#vid_1fc9&pid_e8d8&mi_02");
+    }
+    EXPECT_EQ(opened.device, nullptr);
+    EXPECT_EQ(opened.error, OpenError::PermissionDenied);
+    ASSERT_EQ(debugLines.size(), 1u);
+    EXPECT_THAT(debugLines[0], HasSubstr("/dev/hidraw2"));
+    EXPECT_THAT(debugLines[0], HasSubstr("60-lunafer.rules"));
+}
+
+}  // namespace
+}  // namespace lunafer::testing

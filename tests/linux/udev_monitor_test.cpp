@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include "app/linux/udev_device_events.h"
+#include "hid/linux/udev_monitor.h"
+#include "tests/linux/testbed.h"
+#include "ui/lunafer_dlg.h"
+
+namespace lunafer::testing {
+namespace {
+
+using linux_hid::DeviceAction;
+
+bool Readable(int fd, int timeoutMs) {
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, timeoutMs) == 1;
+}
+
+TEST(UdevMonitor, UsbDeviceAndDiskEventsMapToArrivalAndRemoval) {
+    Testbed bed;
+    const Testbed::Hidraw dongle = bed.AddUsbHidraw("1-2", "1fc9", "e8d8", 2, 2);
+    linux_hid::UdevMonitor monitor;
+    ASSERT_TRUE(monitor.Watch("usb", "usb_device"));
+    ASSERT_TRUE(monitor.Watch("block", "disk"));
+
+    struct Case {
+        const char* action;
+        DeviceAction expected;
+    };
+    for (const Case& c :
+         {Case{"add", DeviceAction::Add}, Case{"remove", DeviceAction::Remove}, Case{"change", DeviceAction::Other}}) {
+        bed.Uevent(dongle.usbDevice, c.action);
+        ASSERT_TRUE(Readable(monitor.fd(), 5000)) << c.action;
+        EXPECT_EQ(monitor.Receive(), c.expected) << c.action;
+    }
+}
+
+TEST(UdevMonitor, EventsOfOtherDeviceTypesAreFilteredOut) {
+    Testbed bed;
+    const Testbed::Hidraw dongle = bed.AddUsbHidraw("1-2", "1fc9", "e8d8", 2, 2);
+    linux_hid::UdevMonitor monitor;
+    ASSERT_TRUE(monitor.Watch("usb", "usb_device"));
+    bed.Uevent(dongle.usbDevice + "/1-2:1.2", "add");  // the USB interface
+    bed.Uevent(dongle.usbDevice, "add");
+    ASSERT_TRUE(Readable(monitor.fd(), 5000));
+    EXPECT_EQ(monitor.Receive(), DeviceAction::Add);
+    EXPECT_EQ(monitor.Receive(), std::nullopt);  // the interface's event never came
+}
+
+TEST(UdevDeviceEvents, ReachTheListenerThroughTheEventLoop) {
+    int argc = 1;
+    char name[] = "lunafer_linux_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    Testbed bed;
+    const Testbed::Hidraw dongle = bed.AddUsbHidraw("1-2", "1fc9", "e8d8", 2, 2);
+    app::UdevDeviceEvents events;
+    std::vector<std::uint32_t> received;
+    events.SetListener([&](std::uint32_t type) { received.push_back(type); });
+    ASSERT_TRUE(events.Watch(DeviceInterfaceClass::UsbDevice));
+    ASSERT_TRUE(events.Watch(DeviceInterfaceClass::Disk));
+
+    bed.Uevent(dongle.usbDevice, "add");
+    bed.Uevent(dongle.usbDevice, "remove");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= 2; }, 5000));
+    EXPECT_EQ(received, (std::vector<std::uint32_t>{DBT_DEVICEARRIVAL, DBT_DEVICEREMOVECOMPLETE}));
+}
+
+}  // namespace
+}  // namespace lunafer::testing
