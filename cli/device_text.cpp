@@ -66,7 +66,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 void AppendHex(std::string& out, const char* format, unsigned value) {
-    char buffer[8];
+    char buffer[16];
     std::snprintf(buffer, sizeof buffer, format, value);
     out.append(buffer);
 }

@@ -11,5 +11,10 @@ function(lunafer_set_warnings target)
         if(LUNAFER_WERROR)
             target_compile_options(${target} PRIVATE -Werror)
         endif()
+        # GCC 12 at -O2/-O3 reports overlaps inside libstdc++'s own string code that cannot
+        # happen (GCC bug 105329); the warning stays on for every other compiler.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+            target_compile_options(${target} PRIVATE -Wno-restrict)
+        endif()
     endif()
 endfunction()

@@ -61,4 +61,17 @@ PairingStateView MapPairingState(std::uint8_t code) {
     }
 }
 
+ShownState KeyboardStateShown(std::uint8_t code, int previousClass) {
+    const PairingStateView view = MapPairingState(code);
+    return {view.text, view.colourClass.value_or(previousClass)};
+}
+
+ShownState DongleStateShown(std::uint8_t code, std::uint8_t qualifier, int previousClass) {
+    const ShownState shown = KeyboardStateShown(code, previousClass);
+    if (shown.colourClass == STATE_CLASS_SUCCESSFUL && qualifier == 0) {
+        return {TEXT_DEFAULT, STATE_CLASS_DEFAULT};
+    }
+    return shown;
+}
+
 }  // namespace lunafer

@@ -60,4 +60,17 @@ struct PairingStateView {
 
 PairingStateView MapPairingState(std::uint8_t code);
 
+// A state text as the window shows it after an accepted reply, with the colour class that then
+// holds: an unknown code keeps the class shown before.
+struct ShownState {
+    std::string_view text;
+    int colourClass = STATE_CLASS_DEFAULT;
+    friend bool operator==(const ShownState&, const ShownState&) = default;
+};
+
+// The dongle's state; a success without its qualifier reads "Default" in class 0.
+ShownState DongleStateShown(std::uint8_t code, std::uint8_t qualifier, int previousClass);
+// The keyboard's state; it has no qualifier.
+ShownState KeyboardStateShown(std::uint8_t code, int previousClass);
+
 }  // namespace lunafer

@@ -296,24 +296,16 @@ void CLunaferDlg::UpdatePairingStatus() {
     SetText(m_pDonglePar1, FormatPairAddress(status->donglePar1));
     SetText(m_pDonglePar2, FormatPairAddress(status->donglePar2));
 
-    const PairingStateView dongle = MapPairingState(status->dongleState);
-    std::string_view dongleText = dongle.text;
-    if (dongle.colourClass) {
-        m_nDongleState = *dongle.colourClass;
-    }
-    if (m_nDongleState == STATE_CLASS_SUCCESSFUL && status->dongleQualifier == 0) {
-        dongleText = TEXT_DEFAULT;
-        m_nDongleState = STATE_CLASS_DEFAULT;
-    }
-    SetText(m_pDongleState, dongleText);
+    // Each class is stored before its text is set: the repaint that follows reads it.
+    const ShownState dongle = DongleStateShown(status->dongleState, status->dongleQualifier, m_nDongleState);
+    m_nDongleState = dongle.colourClass;
+    SetText(m_pDongleState, dongle.text);
 
     SetText(m_pKeyboardPar1, FormatPairAddress(status->keyboardPar1));
     SetText(m_pKeyboardPar2, FormatPairAddress(status->keyboardPar2));
 
-    const PairingStateView keyboard = MapPairingState(status->keyboardState);
-    if (keyboard.colourClass) {
-        m_nKeyboardState = *keyboard.colourClass;
-    }
+    const ShownState keyboard = KeyboardStateShown(status->keyboardState, m_nKeyboardState);
+    m_nKeyboardState = keyboard.colourClass;
     SetText(m_pKeyboardState, keyboard.text);
 }
 

@@ -77,3 +77,32 @@ TEST(MapPairingStateTest, UnknownCodesGiveDefaultAndNoClass) {
 
 }  // namespace
 }  // namespace lunafer
+
+namespace lunafer {
+namespace {
+
+TEST(StateShownTest, QualifierAndKeptClassRules) {
+    struct Case {
+        const char* name;
+        std::uint8_t code;
+        std::uint8_t qualifier;
+        int previousClass;
+        ShownState dongle;
+        ShownState keyboard;
+    };
+    const Case cases[] = {
+        {"success with qualifier", 3, 1, 0, {"Pairing  Successful !", 2}, {"Pairing  Successful !", 2}},
+        {"success without qualifier", 3, 0, 1, {"Default", 0}, {"Pairing  Successful !", 2}},
+        {"unknown code keeps the class", 7, 1, 1, {"Default", 1}, {"Default", 1}},
+        {"kept success meets the qualifier", 9, 0, 2, {"Default", 0}, {"Default", 2}},
+        {"failure ignores the qualifier", 10, 0, 2, {"Pairing  Faild !", 3}, {"Pairing  Faild !", 3}},
+        {"pairing", 2, 0, 3, {"Pairing...", 1}, {"Pairing...", 1}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DongleStateShown(c.code, c.qualifier, c.previousClass), c.dongle) << c.name;
+        EXPECT_EQ(KeyboardStateShown(c.code, c.previousClass), c.keyboard) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace lunafer
