@@ -1,0 +1,116 @@
+#include "hid/win32/win32_device_api.h"
+
+// clang-format off
+#include <windows.h>
+#include <setupapi.h>
+// mingw-w64's hidsdi.h declares its functions without C linkage.
+extern "C" {
+#include <hidsdi.h>
+}
+// clang-format on
+
+#include <cstddef>
+#include <vector>
+
+#include "hid/win32/overlapped_hid_device.h"
+
+namespace lunafer::win32 {
+namespace {
+
+std::string ToUtf8(const wchar_t* text) {
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 1) {
+        return {};
+    }
+    std::string result(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), bytes, nullptr, nullptr);
+    result.resize(static_cast<std::size_t>(bytes - 1));
+    return result;
+}
+
+std::wstring ToWide(const std::string& utf8) {
+    const int chars = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    if (chars <= 1) {
+        return {};
+    }
+    std::wstring result(static_cast<std::size_t>(chars), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, result.data(), chars);
+    result.resize(static_cast<std::size_t>(chars - 1));
+    return result;
+}
+
+class SetupApiInterfaceSet final : public InterfaceSet {
+public:
+    SetupApiInterfaceSet(HDEVINFO set, const GUID& hidGuid) : set_(set), hidGuid_(hidGuid) {}
+    ~SetupApiInterfaceSet() override { SetupDiDestroyDeviceInfoList(set_); }
+    SetupApiInterfaceSet(const SetupApiInterfaceSet&) = delete;
+    SetupApiInterfaceSet& operator=(const SetupApiInterfaceSet&) = delete;
+
+    bool HasElement(std::uint32_t index) override {
+        SP_DEVINFO_DATA element{};
+        element.cbSize = sizeof(element);
+        return SetupDiEnumDeviceInfo(set_, index, &element) != FALSE;
+    }
+
+    std::optional<std::string> InterfacePath(std::uint32_t index, std::size_t detailBufferBytes) override {
+        SP_DEVICE_INTERFACE_DATA interfaceData{};
+        interfaceData.cbSize = sizeof(interfaceData);
+        if (!SetupDiEnumDeviceInterfaces(set_, nullptr, &hidGuid_, index, &interfaceData)) {
+            return std::nullopt;
+        }
+        // The buffer is made once and outlives the walk's queries, as the detail record needs.
+        if (buffer_.size() != detailBufferBytes) {
+            buffer_.assign(detailBufferBytes / sizeof(DWORD) + 1, 0);
+        }
+        auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(buffer_.data());
+        detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
+        if (!SetupDiGetDeviceInterfaceDetailW(set_, &interfaceData, detail, static_cast<DWORD>(detailBufferBytes),
+                                              nullptr, nullptr)) {
+            return std::nullopt;
+        }
+        return ToUtf8(detail->DevicePath);
+    }
+
+private:
+    HDEVINFO set_;
+    GUID hidGuid_;
+    std::vector<DWORD> buffer_;  // DWORD-aligned, as the detail record must be
+};
+
+}  // namespace
+
+std::unique_ptr<InterfaceSet> Win32DeviceApi::PresentHidInterfaces() {
+    GUID hidGuid{};
+    HidD_GetHidGuid(&hidGuid);
+    HDEVINFO set = SetupDiGetClassDevsW(&hidGuid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    if (set == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    return std::make_unique<SetupApiInterfaceSet>(set, hidGuid);
+}
+
+OpenResult Win32DeviceApi::OpenInterface(const std::string& path) {
+    HANDLE file = CreateFileW(ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return {nullptr, OpenErrorFromCode(GetLastError())};
+    }
+    return {std::make_unique<OverlappedHidDevice>(file), OpenError::None};
+}
+
+OpenError OpenErrorFromCode(unsigned long errorCode) {
+    switch (errorCode) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_DEVICE_NOT_CONNECTED:
+            return OpenError::NotFound;
+        case ERROR_ACCESS_DENIED:
+            return OpenError::PermissionDenied;
+        case ERROR_SHARING_VIOLATION:
+            return OpenError::Busy;
+        default:
+            return OpenError::Other;
+    }
+}
+
+}  // namespace lunafer::win32

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "hid/win32/overlapped_hid_device.h"
+#include "protocol/hid_report.h"
+
+namespace lunafer::win32 {
+namespace {
+
+// A message pipe stands in for the dongle's interface: the device holds the client end, opened
+// for overlapped I/O as CreateFile opens a HID interface; the test plays the dongle on the other.
+class OverlappedDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int serial = 0;
+        const std::wstring name =
+            L"\\\\.\\pipe\\lunafer-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
+        dongle_ = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                   PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+        ASSERT_NE(dongle_, INVALID_HANDLE_VALUE);
+        HANDLE client = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+        ASSERT_NE(client, INVALID_HANDLE_VALUE);
+        device_ = std::make_unique<OverlappedHidDevice>(client);
+    }
+    void TearDown() override { CloseDongle(); }
+
+    void CloseDongle() {
+        if (dongle_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(dongle_);
+            dongle_ = INVALID_HANDLE_VALUE;
+        }
+    }
+
+    // The dongle sends one report.
+    void Send(const HidReport& report) {
+        OVERLAPPED overlapped{};
+        overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        DWORD count = 0;
+        if (!WriteFile(dongle_, report.data(), 64, nullptr, &overlapped)) {
+            ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+        }
+        ASSERT_TRUE(GetOverlappedResult(dongle_, &overlapped, &count, TRUE));
+        CloseHandle(overlapped.hEvent);
+        ASSERT_EQ(count, 64u);
+    }
+
+    // The next report that reached the dongle.
+    HidReport Receive() {
+        HidReport report{};
+        OVERLAPPED overlapped{};
+        overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        DWORD count = 0;
+        if (!ReadFile(dongle_, report.data(), 64, nullptr, &overlapped)) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+        }
+        EXPECT_TRUE(GetOverlappedResult(dongle_, &overlapped, &count, TRUE));
+        CloseHandle(overlapped.hEvent);
+        EXPECT_EQ(count, 64u);
+        return report;
+    }
+
+    HANDLE dongle_ = INVALID_HANDLE_VALUE;
+    std::unique_ptr<OverlappedHidDevice> device_;
+};
+
+HidReport Filled(std::uint8_t value) {
+    HidReport report{};
+    report.fill(value);
+    return report;
+}
+
+TEST_F(OverlappedDeviceTest, AWrittenReportReachesTheDongleWhole) {
+    const HidReport request = MakeOutputReport(0x51, {0xA1, 0xB2});
+    ASSERT_TRUE(device_->Write(request, 1000));
+    EXPECT_EQ(Receive(), request);
+}
+
+TEST_F(OverlappedDeviceTest, AReportWaitingIsReadWithOrWithoutALimit) {
+    for (int timeoutMs : {200, 0, -1}) {
+        SCOPED_TRACE(timeoutMs);
+        const HidReport reply = MakeOutputReport(0x0D, {static_cast<std::uint8_t>(timeoutMs + 2)});
+        Send(reply);
+        HidReport buffer{};
+        const ReadOutcome outcome = device_->Read(buffer, timeoutMs);
+        EXPECT_EQ(outcome.status, ReadStatus::Completed);
+        EXPECT_EQ(outcome.count, 64);
+        EXPECT_EQ(buffer, reply);
+    }
+}
+
+// A timed-out read is cancelled before the call returns: the buffer stays as it was, and the
+// next report goes whole to the next read, not to the abandoned one.
+TEST_F(OverlappedDeviceTest, ATimedOutReadLeavesNothingRunning) {
+    HidReport buffer = Filled(0xAA);
+    const ReadOutcome silent = device_->Read(buffer, 30);
+    EXPECT_EQ(silent.status, ReadStatus::TimedOut);
+    EXPECT_EQ(buffer, Filled(0xAA));
+
+    const HidReport reply = MakeOutputReport(0x51, {0x02, 0x01});
+    Send(reply);
+    EXPECT_EQ(buffer, Filled(0xAA));
+    HidReport next{};
+    const ReadOutcome outcome = device_->Read(next, 1000);
+    EXPECT_EQ(outcome.status, ReadStatus::Completed);
+    EXPECT_EQ(next, reply);
+}
+
+TEST_F(OverlappedDeviceTest, AGoneDeviceFailsReadsAndWrites) {
+    CloseDongle();
+    HidReport buffer = Filled(0x55);
+    EXPECT_EQ(device_->Read(buffer, 200).status, ReadStatus::Failed);
+    EXPECT_EQ(buffer, Filled(0x55));
+    EXPECT_FALSE(device_->Write(MakeOutputReport(0x14), 1000));
+}
+
+}  // namespace
+}  // namespace lunafer::win32

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "tests/win32/lunafer_under_test.h"
+#include "ui/resource_ids.h"
+#include "ui/texts.h"
+#include "ui/win32/text_encoding.h"
+
+namespace lunafer::testing {
+namespace {
+
+using win32::Utf8ToWide;
+using win32::WideToUtf8;
+
+// Waits up to `limitMs` for a condition that another process brings about.
+bool WaitFor(const std::function<bool()>& condition, DWORD limitMs = 20000) {
+    const ULONGLONG end = GetTickCount64() + limitMs;
+    while (!condition()) {
+        if (GetTickCount64() > end) {
+            return false;
+        }
+        Sleep(50);
+    }
+    return true;
+}
+
+std::string TextOf(HWND window) {
+    wchar_t text[512] = {};
+    const LRESULT length = SendMessageW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
+    return WideToUtf8(std::wstring(text, static_cast<std::size_t>(length)));
+}
+
+// A dialog-class window of the process with this caption, or null.
+HWND FindDialog(DWORD process, std::string_view caption) {
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, L"#32770", Utf8ToWide(caption).c_str())) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == process) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// The real Lunafer.exe, started for one test; ended by force if the test did not end it.
+class LunaferWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        std::wstring commandLine = L"\"" + g_lunaferPath + L"\"";
+        ASSERT_TRUE(CreateProcessW(g_lunaferPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &startup, &process_))
+            << "cannot start " << WideToUtf8(g_lunaferPath) << ", error " << GetLastError();
+        ASSERT_TRUE(WaitFor([&] { return (main_ = FindDialog(process_.dwProcessId, texts::CAPTION_MAIN)) != nullptr; }))
+            << "no window captioned " << texts::CAPTION_MAIN;
+    }
+
+    void TearDown() override {
+        if (process_.hProcess == nullptr) {
+            return;
+        }
+        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(process_.hProcess, 1);
+            WaitForSingleObject(process_.hProcess, 10000);
+        }
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+    }
+
+    HWND Item(int id) { return GetDlgItem(main_, id); }
+
+    // Waits for the dialog with this caption, owned by the main window.
+    HWND AwaitOwnedDialog(std::string_view caption) {
+        HWND dialog = nullptr;
+        EXPECT_TRUE(WaitFor([&] { return (dialog = FindDialog(process_.dwProcessId, caption)) != nullptr; }))
+            << "no box captioned " << caption;
+        if (dialog != nullptr) {
+            EXPECT_EQ(GetWindow(dialog, GW_OWNER), main_);
+        }
+        return dialog;
+    }
+
+    // Clicks a dialog's button as a user would, and waits until the dialog is gone.
+    void ClickToClose(HWND dialog, int buttonId) {
+        HWND button = GetDlgItem(dialog, buttonId);
+        ASSERT_NE(button, nullptr);
+        PostMessageW(button, BM_CLICK, 0, 0);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
+    }
+
+    PROCESS_INFORMATION process_{};
+    HWND main_ = nullptr;
+};
+
+TEST_F(LunaferWindowTest, StartsDisconnectedWithAFixedFrame) {
+    EXPECT_EQ(TextOf(Item(IDC_CONN_STATUS)), texts::DISCONNECTED);
+    for (int id : {IDC_INFO_LINE1, IDC_INFO_LINE2, IDC_DONGLE_STATE, IDC_DONGLE_PAR1, IDC_DONGLE_PAR2,
+                   IDC_KEYBOARD_STATE, IDC_KEYBOARD_PAR1, IDC_KEYBOARD_PAR2}) {
+        EXPECT_EQ(TextOf(Item(id)), texts::DEFAULT) << "control " << id;
+    }
+    EXPECT_EQ(TextOf(Item(IDC_ENTER_PAIRING)), "Enter pairing mode");
+    EXPECT_EQ(TextOf(Item(IDC_CHANGE_PAIR_ADDR)), "Change pairing address");
+
+    ASSERT_NE(Item(IDC_GET_HID_INFO), nullptr);
+    EXPECT_FALSE(IsWindowVisible(Item(IDC_GET_HID_INFO)));
+    EXPECT_TRUE(IsWindowVisible(main_));
+
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(main_, GWL_STYLE));
+    EXPECT_EQ(style & WS_THICKFRAME, 0u);
+    EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0u);
+    EXPECT_NE(style & WS_SYSMENU, 0u);
+    EXPECT_NE(static_cast<DWORD>(GetWindowLongPtrW(main_, GWL_EXSTYLE)) & WS_EX_APPWINDOW, 0u);
+}
+
+TEST_F(LunaferWindowTest, TheAboutBoxOpensForItsSystemCommandsAndClosesWithOk) {
+    for (WPARAM command : {WPARAM{0x0010}, WPARAM{0x0013}}) {
+        SCOPED_TRACE(command);
+        PostMessageW(main_, WM_SYSCOMMAND, command, 0);
+        HWND about = AwaitOwnedDialog(texts::CAPTION_ABOUT);
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(TextOf(GetDlgItem(about, IDOK)), texts::ABOUT_OK);
+        EXPECT_FALSE(IsWindowEnabled(main_));
+        ClickToClose(about, IDOK);
+        EXPECT_TRUE(IsWindowEnabled(main_));
+    }
+    EXPECT_EQ(WaitForSingleObject(process_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+}
+
+// Wine's own HID devices are none of ours: this is the path without a dongle.
+TEST_F(LunaferWindowTest, PairingCommandsWithoutADongleSayItIsNotConnected) {
+    for (int button : {IDC_ENTER_PAIRING, IDC_CHANGE_PAIR_ADDR}) {
+        SCOPED_TRACE(button);
+        PostMessageW(Item(button), BM_CLICK, 0, 0);
+        HWND box = AwaitOwnedDialog(texts::CAPTION_TIP);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(TextOf(GetDlgItem(box, 0xFFFF)), texts::DEVICE_NOT_CONNECTED);
+        ClickToClose(box, IDOK);
+    }
+    EXPECT_EQ(TextOf(Item(IDC_CONN_STATUS)), texts::DISCONNECTED);
+}
+
+TEST_F(LunaferWindowTest, EscEndsTheProgram) {
+    PostMessageW(main_, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process_.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+}
+
+}  // namespace
+}  // namespace lunafer::testing
