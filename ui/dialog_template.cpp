@@ -55,9 +55,9 @@ constexpr DialogTemplate kMainDialog{
     0,
     368,
     245,
-    style::WS_POPUP | style::WS_VISIBLE | style::WS_CAPTION | style::WS_SYSMENU | style::WS_THICKFRAME |
-        style::DS_SETFONT | style::DS_FIXEDSYS,
-    style::WS_EX_APPWINDOW,
+    style::POPUP | style::VISIBLE | style::CAPTION | style::SYSMENU | style::THICK_FRAME | style::SET_FONT |
+        style::FIXED_SYS,
+    style::EX_APP_WINDOW,
     9,
     "MS Shell Dlg",
     0,
@@ -75,8 +75,7 @@ constexpr DialogTemplate kAboutBox{
     0,
     170,
     62,
-    style::WS_POPUP | style::WS_CAPTION | style::WS_SYSMENU | style::DS_MODALFRAME | style::DS_SETFONT |
-        style::DS_FIXEDSYS,
+    style::POPUP | style::CAPTION | style::SYSMENU | style::MODAL_FRAME | style::SET_FONT | style::FIXED_SYS,
     0,
     9,
     "MS Shell Dlg",

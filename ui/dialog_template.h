@@ -34,16 +34,18 @@ struct DialogTemplate {
     std::span<const ControlTemplate> controls;
 };
 
+// Window and dialog style bits, named apart from the platform's macros so that this header and
+// the platform's can be included in any order.
 namespace style {
-inline constexpr std::uint32_t WS_POPUP = 0x80000000;
-inline constexpr std::uint32_t WS_VISIBLE = 0x10000000;
-inline constexpr std::uint32_t WS_CAPTION = 0x00C00000;
-inline constexpr std::uint32_t WS_SYSMENU = 0x00080000;
-inline constexpr std::uint32_t WS_THICKFRAME = 0x00040000;
-inline constexpr std::uint32_t DS_MODALFRAME = 0x80;
-inline constexpr std::uint32_t DS_SETFONT = 0x40;
-inline constexpr std::uint32_t DS_FIXEDSYS = 0x08;
-inline constexpr std::uint32_t WS_EX_APPWINDOW = 0x00040000;
+inline constexpr std::uint32_t POPUP = 0x80000000;
+inline constexpr std::uint32_t VISIBLE = 0x10000000;
+inline constexpr std::uint32_t CAPTION = 0x00C00000;
+inline constexpr std::uint32_t SYSMENU = 0x00080000;
+inline constexpr std::uint32_t THICK_FRAME = 0x00040000;
+inline constexpr std::uint32_t MODAL_FRAME = 0x80;
+inline constexpr std::uint32_t SET_FONT = 0x40;
+inline constexpr std::uint32_t FIXED_SYS = 0x08;
+inline constexpr std::uint32_t EX_APP_WINDOW = 0x00040000;
 
 inline constexpr std::uint32_t PUSH_BUTTON = 0x50010000;      // child, visible, tab stop
 inline constexpr std::uint32_t DEF_PUSH_BUTTON = 0x50030001;  // ... group, default
