@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Whole-process figures: the window's start-up time to a visible window and its memory (against a
+bare Qt dialog built the same way), its idle CPU, and the wall time and peak memory of
+`lunaferctl status --simulate`. Prints a Markdown table; run through scripts/bench."""
+
+import argparse
+import os
+import resource
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+CAPTION = "Orbek-dongle-Pairing tool-V1.0.0.4"
+BARE_CAPTION = "Bare Qt dialog"
+
+
+def start_xvfb(display):
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(200):
+        if subprocess.run(["xdpyinfo", "-display", display], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0:
+            return xvfb
+        time.sleep(0.02)
+    xvfb.kill()
+    sys.exit("Xvfb did not start")
+
+
+def window_visible(caption, env):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{caption}$"],
+                           env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return found.returncode == 0 and found.stdout.strip() != b""
+
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    ticks = os.sysconf("SC_CLK_TCK")
+    return (int(fields[11]) + int(fields[12])) / ticks  # utime + stime
+
+
+def start_to_visible(command, caption, env, runs):
+    """Median seconds from exec to a visible window, and median resident memory once visible."""
+    times, memory = [], []
+    for _ in range(runs):
+        began = time.perf_counter()
+        process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            while not window_visible(caption, env):
+                if process.poll() is not None or time.perf_counter() - began > 20:
+                    sys.exit(f"{command[0]} did not show its window")
+                time.sleep(0.002)
+            times.append(time.perf_counter() - began)
+            time.sleep(0.3)  # let the first paint and the first poll settle
+            memory.append(rss_kib(process.pid))
+        finally:
+            process.send_signal(signal.SIGTERM)
+            process.wait(timeout=10)
+    return statistics.median(times), statistics.median(memory)
+
+
+def idle_cpu(command, caption, env, seconds):
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        while not window_visible(caption, env):
+            time.sleep(0.01)
+        time.sleep(1)
+        before = cpu_seconds(process.pid)
+        time.sleep(seconds)
+        return (cpu_seconds(process.pid) - before) / seconds
+    finally:
+        process.send_signal(signal.SIGTERM)
+        process.wait(timeout=10)
+
+
+def cli_status(command, runs):
+    """Median wall seconds and the largest peak resident memory (KiB) over the runs."""
+    times, peaks = [], []
+    for _ in range(runs):
+        began = time.perf_counter()
+        process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(process.pid, 0)
+        times.append(time.perf_counter() - began)
+        peaks.append(usage.ru_maxrss)
+        if os.waitstatus_to_exitcode(status) != 0:
+            sys.exit(f"{' '.join(command)} failed")
+    return statistics.median(times), max(peaks)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--build", default="build/bench")
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--idle-seconds", type=int, default=60)
+    args = parser.parse_args()
+
+    lunafer = os.path.join(args.build, "app/linux/lunafer")
+    lunaferctl = os.path.join(args.build, "app/cli/lunaferctl")
+    bare = os.path.join(args.build, "bench/bare_qt_dialog")
+
+    display = ":97"
+    xvfb = start_xvfb(display)
+    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb")
+    try:
+        tool_start, tool_rss = start_to_visible([lunafer, "--simulate"], CAPTION, env, args.runs)
+        bare_start, bare_rss = start_to_visible([bare], BARE_CAPTION, env, args.runs)
+        idle = idle_cpu([lunafer, "--simulate"], CAPTION, env, args.idle_seconds)
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+    cli_time, cli_peak = cli_status([lunaferctl, "status", "--simulate"], max(args.runs, 20))
+
+    rows = [
+        ("lunafer --simulate: start to visible window", f"{tool_start * 1000:.0f} ms",
+         f"{tool_start / bare_start:.2f} × bare dialog ({bare_start * 1000:.0f} ms)", "≤ 1.25 ×"),
+        ("lunafer --simulate: resident memory", f"{tool_rss / 1024:.1f} MiB",
+         f"{tool_rss / bare_rss:.2f} × bare dialog ({bare_rss / 1024:.1f} MiB)", "≤ 1.25 ×"),
+        (f"lunafer --simulate: CPU over {args.idle_seconds} s, polling", f"{idle * 100:.2f} % of a core", "", ""),
+        ("lunaferctl status --simulate: wall time", f"{cli_time * 1000:.1f} ms", "", "< 20 ms"),
+        ("lunaferctl status --simulate: peak memory", f"{cli_peak / 1024:.1f} MiB", "", ""),
+    ]
+    print("| figure | value | ratio | target |")
+    print("|---|---|---|---|")
+    for row in rows:
+        print("| " + " | ".join(row) + " |")
+
+
+if __name__ == "__main__":
+    main()
