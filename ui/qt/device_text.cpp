@@ -1,18 +1,21 @@
 #include "ui/qt/device_text.h"
 
-#include <QStringDecoder>
+#include "ui/device_text.h"
 
 namespace lunafer::qt {
 
 QString DecodeDeviceText(std::string_view bytes) {
-    const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8.decode(view);
-    if (!utf8.hasError()) {
-        return text;
+    // Character by character: QString::fromUcs4 would drop a leading byte-order mark.
+    QString text;
+    for (const char32_t c : lunafer::DecodeDeviceText(bytes)) {
+        if (QChar::requiresSurrogates(c)) {
+            text.append(QChar(QChar::highSurrogate(c)));
+            text.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            text.append(QChar(static_cast<char16_t>(c)));
+        }
     }
-    return QString::fromLatin1(view);
+    return text;
 }
 
 }  // namespace lunafer::qt
