@@ -53,7 +53,10 @@ HidReport MakeStatusReply(const PairingStatus& status) {
 }
 
 VirtualDongle::VirtualDongle(FirmwareConfig config) : config_(std::move(config)), random_(config_.seed) {
-    // Shipped already paired with its keyboard.
+    BecomePaired();  // shipped already paired with its keyboard
+}
+
+void VirtualDongle::BecomePaired() {
     status_.donglePar1 = FreshAddress();
     status_.donglePar2 = FreshAddress();
     status_.keyboardPar1 = FreshAddress();
@@ -133,13 +136,7 @@ void VirtualDongle::SettleStage() {
             status_.keyboardState = STATE_FAILED;
             continue;
         }
-        status_.donglePar1 = FreshAddress();
-        status_.donglePar2 = FreshAddress();
-        status_.keyboardPar1 = FreshAddress();
-        status_.keyboardPar2 = FreshAddress();
-        status_.dongleState = STATE_PAIRED;
-        status_.keyboardState = STATE_PAIRED;
-        status_.dongleQualifier = 1;
+        BecomePaired();
     }
 }
 

@@ -71,6 +71,7 @@ private:
     void AdvancePairing();
     void SettleStage();
     PairAddress FreshAddress();
+    void BecomePaired();  // fresh addresses, both sides paired
 
     FirmwareConfig config_;
     PairingStatus status_{};

@@ -47,25 +47,30 @@ TEST_F(InfoQueryTest, ReadsThatKeepFailingReleaseTheWindow) {
     EXPECT_FALSE(dlg.IsPollEnabled());
 }
 
-TEST_F(InfoQueryTest, AFailedWriteWarnsAndStillWaitsForTheReplies) {
-    const auto dongle = hid.AddDongle();
-    hid.faults(dongle).failWrites = 1;
-    Start();
+TEST(InfoQueryWriteTest, AWriteThatFailsOrNeverCompletesWarnsAndTheWaitGoesOn) {
+    struct Case {
+        const char* name;
+        void (*arm)(sim::FaultPlan&);
+    };
+    const Case cases[] = {
+        {"failed", [](sim::FaultPlan& f) { f.failWrites = 1; }},
+        {"never completes", [](sim::FaultPlan& f) { f.stuckWrites = 1; }},
+    };
+    for (const Case& c : cases) {
+        sim::VirtualHidSystem machine;
+        FakeWindowHost window;
+        CLunaferDlg dialog{window, machine};
+        window.Attach(&dialog);
+        c.arm(machine.faults(machine.AddDongle()));
+        dialog.OnInitDialog();
 
-    ASSERT_EQ(host.messageBoxes.size(), 1u);
-    EXPECT_EQ(host.messageBoxes[0].text, "hid 错误0xe001");
-    EXPECT_EQ(host.messageBoxes[0].caption, "提示");
-    EXPECT_EQ(host.messageBoxes[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(Text(IDC_INFO_LINE1), "Default");
-    EXPECT_TRUE(dlg.IsDeviceOpen());
-}
-
-TEST_F(InfoQueryTest, AWriteThatNeverCompletesIsGivenUp) {
-    const auto dongle = hid.AddDongle();
-    hid.faults(dongle).stuckWrites = 1;
-    Start();
-    ASSERT_EQ(host.messageBoxes.size(), 1u);
-    EXPECT_EQ(host.messageBoxes[0].text, "hid 错误0xe001");
+        ASSERT_EQ(window.messageBoxes.size(), 1u) << c.name;
+        EXPECT_EQ(window.messageBoxes[0].text, "hid 错误0xe001") << c.name;
+        EXPECT_EQ(window.messageBoxes[0].caption, "提示") << c.name;
+        EXPECT_EQ(window.messageBoxes[0].icon, MessageIcon::Warning) << c.name;
+        EXPECT_EQ(window.Text(IDC_INFO_LINE1), "Default") << c.name;  // nothing was asked, nothing came
+        EXPECT_TRUE(dialog.IsDeviceOpen()) << c.name;
+    }
 }
 
 TEST_F(InfoQueryTest, OldFirmwareRaisesNeitherCapability) {
