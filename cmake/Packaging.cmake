@@ -1,0 +1,32 @@
+# Packages with CPack: a .deb for Debian 12 from a Linux build with the prefix /usr (preset
+# linux-package, scripts/package). The Windows zips are made by scripts/package from the install
+# rules of a Windows build.
+set(CPACK_PACKAGE_NAME "lunafer")
+set(CPACK_PACKAGE_VENDOR "The Lunafer authors")
+set(CPACK_PACKAGE_CONTACT "The Lunafer authors <lunafer@users.noreply.github.com>")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "pair a USB receiver dongle with its wireless keyboard")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Lunafer talks to the vendor-defined HID interface of a USB receiver dongle (1fc9:e8d8): it\n"
+    "shows the pairing state and addresses of the dongle and of the keyboard, puts the dongle into\n"
+    "pairing mode and changes the pairing address. The package holds the window (lunafer), the\n"
+    "command-line tool (lunaferctl) and a udev rule that lets the user at the seat open the\n"
+    "dongle's pairing interface, and no other interface of it.")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_GENERATOR "DEB")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window's Chinese texts and full-width colons: the smallest Debian font that has them all.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    "${PROJECT_SOURCE_DIR}/res/linux/debian/postinst;${PROJECT_SOURCE_DIR}/res/linux/debian/postrm")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+include(CPack)
