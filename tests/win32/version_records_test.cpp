@@ -88,8 +88,8 @@ TEST_P(VersionRecordTest, ManifestRunsAsInvokerAndNamesTheSupportedWindows) {
                           SizeofResource(module, found));
     FreeLibrary(module);
     EXPECT_THAT(xml, ::testing::HasSubstr(R"(level="asInvoker" uiAccess="false")"));
-    for (const char* windows : {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}" /* 7 */,
-                                "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}" /* 10 and 11 */}) {
+    for (const char* windows :
+         {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}" /* 7 */, "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}" /* 10 and 11 */}) {
         EXPECT_THAT(xml, ::testing::HasSubstr(std::string(R"(<supportedOS Id=")") + windows + "\"/>"));
     }
 }
