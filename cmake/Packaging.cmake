@@ -1,6 +1,10 @@
 # Packages with CPack: a .deb for Debian 12 from a Linux build with the prefix /usr (preset
 # linux-package, scripts/package). The Windows zips are made by scripts/package from the install
-# rules of a Windows build.
+# rules of a Windows build, which put the programs, the README and the LICENSE at the top.
+if(WIN32)
+    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+    return()
+endif()
 set(CPACK_PACKAGE_NAME "lunafer")
 set(CPACK_PACKAGE_VENDOR "The Lunafer authors")
 set(CPACK_PACKAGE_CONTACT "The Lunafer authors <lunafer@users.noreply.github.com>")
