@@ -11,11 +11,13 @@ set(CPACK_PACKAGE_CONTACT "The Lunafer authors <lunafer@users.noreply.github.com
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "pair a USB receiver dongle with its wireless keyboard")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Lunafer talks to the vendor-defined HID interface of a USB receiver dongle (1fc9:e8d8): it\n"
-    "shows the pairing state and addresses of the dongle and of the keyboard, puts the dongle into\n"
-    "pairing mode and changes the pairing address. The package holds the window (lunafer), the\n"
-    "command-line tool (lunaferctl) and a udev rule that lets the user at the seat open the\n"
-    "dongle's pairing interface, and no other interface of it.")
+    "Lunafer talks to the pairing interface of a USB receiver dongle\n"
+    "(1fc9:e8d8): it shows whether the dongle and the keyboard are paired,\n"
+    "with the pairing addresses of both, puts the dongle into pairing mode\n"
+    "and changes the pairing address. The package holds the window (lunafer),\n"
+    "the command-line tool (lunaferctl) and a udev rule that lets the user at\n"
+    "the seat open the dongle's pairing interface and none of its keyboard\n"
+    "interfaces.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
 set(CPACK_STRIP_FILES ON)
