@@ -10,7 +10,7 @@ set(CPACK_PACKAGE_VENDOR "The Lunafer authors")
 set(CPACK_PACKAGE_CONTACT "The Lunafer authors <lunafer@users.noreply.github.com>")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "pair a USB receiver dongle with its wireless keyboard")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Lunafer talks to the pairing interface of a USB receiver dongle\n"
     "(1fc9:e8d8): it shows whether the dongle and the keyboard are paired,\n"
     "with the pairing addresses of both, puts the dongle into pairing mode\n"
