@@ -8,6 +8,8 @@
 namespace lunafer::cli {
 namespace {
 
+DeviceTextRule deviceTextRule = &DecodeDeviceText;
+
 bool IsControl(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
@@ -38,9 +40,13 @@ void AppendHex(std::string& out, const char* format, unsigned value) {
 
 }  // namespace
 
+void SetDeviceTextRule(DeviceTextRule rule) {
+    deviceTextRule = rule;
+}
+
 std::string TerminalText(std::string_view bytes) {
     std::string out;
-    for (const char32_t c : DecodeDeviceText(bytes)) {
+    for (const char32_t c : deviceTextRule(bytes)) {
         if (IsControl(c)) {
             AppendHex(out, "\\x%02X", static_cast<unsigned>(c));
         } else {
@@ -52,7 +58,7 @@ std::string TerminalText(std::string_view bytes) {
 
 std::string JsonString(std::string_view bytes) {
     std::string out = "\"";
-    for (const char32_t c : DecodeDeviceText(bytes)) {
+    for (const char32_t c : deviceTextRule(bytes)) {
         switch (c) {
             case U'"':
                 out.append("\\\"");

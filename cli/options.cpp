@@ -3,9 +3,7 @@
 #include <charconv>
 #include <utility>
 
-#ifndef LUNAFER_VERSION
-#define LUNAFER_VERSION "unknown"
-#endif
+#include "lunafer_version.h"
 
 namespace lunafer::cli {
 namespace {

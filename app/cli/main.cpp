@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/cli/device_text_rule.h"
 #include "app/cli/platform_hid.h"
 #include "app/cli/stdio_console.h"
 #include "app/cli/system_clock.h"
@@ -17,6 +18,7 @@ using namespace lunafer;
 using namespace lunafer::cli;
 
 int main(int argc, char** argv) {
+    SetDeviceTextRule(PlatformDeviceTextRule());
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     StdioConsole console;
     const std::variant<Options, UsageError> parsed = ParseArguments(arguments);

@@ -6,17 +6,15 @@
 
 namespace lunafer::cli {
 
-StdioConsole::StdioConsole() : terminal_(StdoutIsTerminal()) {}
+StdioConsole::StdioConsole() : terminal_(PrepareTerminal()) {}
 
 void StdioConsole::Out(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    WriteText(Stream::Out, text);
 }
 
 void StdioConsole::Err(std::string_view text) {
     std::fflush(stdout);
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    WriteText(Stream::Err, text);
 }
 
 }  // namespace lunafer::cli

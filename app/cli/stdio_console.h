@@ -5,7 +5,7 @@
 namespace lunafer::cli {
 
 // Standard output and standard error, flushed at once so that a reader of a pipe sees each line
-// of watch as it comes.
+// of watch as it comes. A Windows console gets UTF-16; pipes and files get UTF-8.
 class StdioConsole final : public Console {
 public:
     StdioConsole();

@@ -1,9 +1,17 @@
 #pragma once
 
+#include <string_view>
+
 // The few things about the terminal and Ctrl+C that differ between platforms.
 namespace lunafer::cli {
 
-bool StdoutIsTerminal();
+enum class Stream { Out, Err };
+
+// True when standard output is a terminal on which a line may be rewritten in place. On a
+// Windows console this turns on its escape-sequence processing, and is false when it cannot.
+bool PrepareTerminal();
+// Writes UTF-8 text at once: to a Windows console as UTF-16; to anything else as the bytes.
+void WriteText(Stream stream, std::string_view utf8);
 // From now on Ctrl+C only raises the flag below; a second Ctrl+C ends the program at once.
 void InstallInterruptHandler();
 bool InterruptRequested();

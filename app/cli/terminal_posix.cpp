@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include "app/cli/terminal.h"
 
@@ -16,8 +17,14 @@ extern "C" void OnInterrupt(int /*signal*/) {
 
 }  // namespace
 
-bool StdoutIsTerminal() {
+bool PrepareTerminal() {
     return ::isatty(STDOUT_FILENO) == 1;
+}
+
+void WriteText(Stream stream, std::string_view utf8) {
+    std::FILE* file = stream == Stream::Out ? stdout : stderr;
+    std::fwrite(utf8.data(), 1, utf8.size(), file);
+    std::fflush(file);
 }
 
 void InstallInterruptHandler() {

@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+#include "lunafer_version.h"
+
 namespace lunafer::app {
 
 CommandLine ParseCommandLine(const QStringList& arguments) {

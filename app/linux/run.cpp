@@ -7,6 +7,7 @@
 #include "app/linux/simulation.h"
 #include "app/linux/udev_device_events.h"
 #include "hid/linux/hidraw_system.h"
+#include "lunafer_version.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/qt/logging.h"
 #include "ui/qt/lunafer_window.h"
@@ -57,7 +58,7 @@ int RunLunafer(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lunafer"));
     QApplication::setApplicationVersion(QStringLiteral(LUNAFER_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("lunafer"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.lunafer.Lunafer"));
 
     if (options.mode == Mode::Simulate) {
         Simulation simulation(&app);

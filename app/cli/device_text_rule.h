@@ -1,0 +1,10 @@
+#pragma once
+
+#include "cli/device_text.h"
+
+namespace lunafer::cli {
+
+// The rule this platform's window decodes the dongle's texts with, for lunaferctl to use too.
+DeviceTextRule PlatformDeviceTextRule();
+
+}  // namespace lunafer::cli

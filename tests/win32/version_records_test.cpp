@@ -1,0 +1,111 @@
+// The version record and manifest of each built Windows executable, read from its resources; the
+// version is the one project(VERSION) gives.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "lunafer_version.h"
+#include "ui/win32/text_encoding.h"
+
+namespace lunafer::testing {
+namespace {
+
+std::vector<std::string> g_paths;  // the executables named on the command line
+
+std::wstring WindowsPath(std::string path) {
+    // CTest hands in a Unix path when the tests run under Wine, which shows the Unix root as Z:.
+    if (!path.empty() && path[0] == '/') {
+        path = "Z:" + path;
+    }
+    for (char& c : path) {
+        c = c == '/' ? '\\' : c;
+    }
+    return win32::Utf8ToWide(path);
+}
+
+std::array<DWORD, 4> VersionParts() {
+    std::array<DWORD, 4> parts{};
+    std::size_t part = 0;
+    for (const char c : std::string(LUNAFER_VERSION)) {
+        if (c == '.') {
+            ++part;
+        } else if (part < parts.size()) {
+            parts[part] = parts[part] * 10 + static_cast<DWORD>(c - '0');
+        }
+    }
+    return parts;
+}
+
+class VersionRecordTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(VersionRecordTest, CarriesTheProjectVersionAndItsOwnName) {
+    const std::wstring path = WindowsPath(g_paths.at(GetParam()));
+    const std::wstring fileName = path.substr(path.find_last_of(L'\\') + 1);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    ASSERT_GT(size, 0u) << "no version record in " << g_paths[GetParam()];
+    std::vector<std::uint8_t> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    const std::array<DWORD, 4> parts = VersionParts();
+    const DWORD high = (parts[0] << 16) | parts[1];
+    const DWORD low = (parts[2] << 16) | parts[3];
+    EXPECT_EQ((std::array{fixed->dwFileVersionMS, fixed->dwFileVersionLS, fixed->dwProductVersionMS,
+                          fixed->dwProductVersionLS}),
+              (std::array{high, low, high, low}));
+
+    const std::wstring version = win32::Utf8ToWide(LUNAFER_VERSION);
+    const std::pair<const wchar_t*, std::wstring> fields[] = {
+        {L"FileVersion", version},
+        {L"ProductVersion", version},
+        {L"OriginalFilename", fileName},
+        {L"ProductName", L"Lunafer"},
+    };
+    for (const auto& [name, value] : fields) {
+        wchar_t* text = nullptr;
+        const std::wstring key = std::wstring(L"\\StringFileInfo\\080404b0\\") + name;
+        ASSERT_TRUE(VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&text), &length))
+            << win32::WideToUtf8(name);
+        EXPECT_EQ(std::wstring(text), value) << win32::WideToUtf8(name);
+    }
+}
+
+TEST_P(VersionRecordTest, ManifestRunsAsInvokerAndNamesTheSupportedWindows) {
+    const std::wstring path = WindowsPath(g_paths.at(GetParam()));
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    HRSRC found = FindResourceExW(module, MAKEINTRESOURCEW(24) /* RT_MANIFEST */, MAKEINTRESOURCEW(1),
+                                  MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
+    ASSERT_NE(found, nullptr);
+    const std::string xml(static_cast<const char*>(LockResource(LoadResource(module, found))),
+                          SizeofResource(module, found));
+    FreeLibrary(module);
+    EXPECT_THAT(xml, ::testing::HasSubstr(R"(level="asInvoker" uiAccess="false")"));
+    for (const char* windows :
+         {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}" /* 7 */, "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}" /* 10 and 11 */}) {
+        EXPECT_THAT(xml, ::testing::HasSubstr(std::string(R"(<supportedOS Id=")") + windows + "\"/>"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Executables, VersionRecordTest, ::testing::Values(0u, 1u));
+
+}  // namespace
+}  // namespace lunafer::testing
+
+// lunafer_version_record_tests PATH-OF-Lunafer.exe PATH-OF-lunaferctl.exe [gtest options]
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc < 3) {
+        fprintf(stderr, "usage: lunafer_version_record_tests PATH-OF-Lunafer.exe PATH-OF-lunaferctl.exe\n");
+        return 2;
+    }
+    lunafer::testing::g_paths = {argv[1], argv[2]};
+    return RUN_ALL_TESTS();
+}
