@@ -165,8 +165,7 @@ TEST_F(AccessibilityTest, TheAboutBoxReadsAsADialogWithItsTextsAndOk) {
             ok = node.name;
         }
     }
-    EXPECT_EQ(texts,
-              (QStringList{QStringLiteral("Lunafer，1.0 版"), QStringLiteral("Pairs a dongle with its keyboard")}));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Lunafer，1.0 版"), QStringLiteral("Pairs a dongle and keyboard")}));
     EXPECT_EQ(ok, QStringLiteral("确定"));
 }
 
