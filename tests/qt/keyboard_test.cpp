@@ -78,7 +78,9 @@ TEST_F(KeyboardTest, MenuKeyAndShiftF10OpenTheContextMenuWithAccelerators) {
     for (const Case& c : {Case{Qt::Key_Menu, Qt::NoModifier}, Case{Qt::Key_F10, Qt::ShiftModifier}}) {
         QStringList entries;
         CloseNextPopup(&entries);
-        QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+        // To the focused button, which leaves the key to its window.
+        Widget(IDC_ENTER_PAIRING)->setFocus();
+        QTest::keyClick(Widget(IDC_ENTER_PAIRING), c.key, c.modifiers);
         EXPECT_EQ(entries, expected) << c.key;
     }
     // Each entry has its own accelerator.
