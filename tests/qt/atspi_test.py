@@ -52,12 +52,16 @@ def children(node):
     return [node.get_child_at_index(i) for i in range(node.get_child_count())]
 
 
-def labelled_by(node):
+def related(node, kind):
     names = []
     for relation in node.get_relation_set() or []:
-        if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY:
+        if relation.get_relation_type() == kind:
             names += [relation.get_target(i).get_name() for i in range(relation.get_n_targets())]
     return names
+
+
+def labelled_by(node):
+    return related(node, Atspi.RelationType.LABELLED_BY)
 
 
 def showing(node):
@@ -71,6 +75,8 @@ def describe(node, depth=0):
         line += f" description={node.get_description()!r}"
     if labelled_by(node):
         line += f" labelled-by={labelled_by(node)!r}"
+    if related(node, Atspi.RelationType.LABEL_FOR):
+        line += f" label-for={related(node, Atspi.RelationType.LABEL_FOR)!r}"
     if not showing(node):
         line += " (not showing)"
     lines = [line]
