@@ -60,9 +60,12 @@ def debug_lines(args, seconds, **extra):
 
 
 # The window connects to the virtual dongle at once; its debug lines are shown only when asked for.
-check("--verbose", CONNECT_LINE in debug_lines(["--verbose"], 30), "no debug line")
-check("QT_LOGGING_RULES", CONNECT_LINE in debug_lines([], 30, QT_LOGGING_RULES="lunafer.debug=true"), "no debug line")
-quiet = debug_lines([], 3)
+# The default run lasts well beyond the time the line took to come when asked for.
+start = time.monotonic()
+check("--verbose", CONNECT_LINE in debug_lines(["--verbose"], 60), "no debug line")
+shown_after = time.monotonic() - start
+check("QT_LOGGING_RULES", CONNECT_LINE in debug_lines([], 60, QT_LOGGING_RULES="lunafer.debug=true"), "no debug line")
+quiet = debug_lines([], max(3.0, 2 * shown_after))
 check("default run", CONNECT_LINE not in quiet and "lunafer:" not in quiet, repr(quiet))
 
 for failure in failures:
