@@ -30,7 +30,7 @@ inline constexpr std::string_view DEBUG_REMOVE_COMPLETE = "Hid device REMOVECOMP
 inline constexpr std::string_view ABOUT_MENU_ENTRY = "关于 Lunafer(&A)...";
 inline constexpr std::string_view CAPTION_ABOUT = "关于 Lunafer";
 inline constexpr std::string_view ABOUT_PRODUCT_LINE = "Lunafer，1.0 版";
-inline constexpr std::string_view ABOUT_SECOND_LINE = "Pairs a receiver dongle with its keyboard";
+inline constexpr std::string_view ABOUT_SECOND_LINE = "Pairs a dongle and keyboard";
 inline constexpr std::string_view ABOUT_OK = "确定";
 
 inline constexpr std::string_view STATUS_FONT_FACE = "微软雅黑";

@@ -27,13 +27,38 @@ int RunWindow(HidSystem& hid, qt::DeviceEvents& events, const QList<QAction*>& e
     return 0;
 }
 
-int RunLunafer(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
+namespace {
+
+// Whether Qt has a display to open: from the environment, or a -platform option (Qt reads
+// "-platform" and "--platform" alike).
+bool DisplayChosen(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "-platform" || argument == "--platform" || argument.startsWith("-platform=") ||
+            argument.startsWith("--platform=")) {
+            return true;
+        }
     }
-    // Options first: --help and --version need no display.
-    const CommandLine options = ParseCommandLine(arguments);
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+}  // namespace
+
+int RunLunafer(int argc, char** argv) {
+    // QApplication takes Qt's own options (-platform, -style, -display, ...) out of the arguments
+    // first. Without a display it does so on the offscreen platform, so --help and --version work
+    // anywhere.
+    const bool display = DisplayChosen(argc, argv);
+    if (!display) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("lunafer"));
+    QApplication::setApplicationVersion(QStringLiteral(LUNAFER_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.lunafer.Lunafer"));
+
+    const CommandLine options = ParseCommandLine(QApplication::arguments());
     switch (options.mode) {
         case Mode::Help:
         case Mode::Version:
@@ -46,29 +71,27 @@ int RunLunafer(int argc, char** argv) {
         case Mode::Simulate:
             break;
     }
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    if (!display) {
         std::fputs(
             "lunafer: no graphical display found (neither DISPLAY nor WAYLAND_DISPLAY is set). "
             "Start it from a desktop session, or under xvfb-run.\n",
             stderr);
         return 1;
     }
-
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("lunafer"));
-    QApplication::setApplicationVersion(QStringLiteral(LUNAFER_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("io.github.lunafer.Lunafer"));
+    if (options.verbose) {
+        qt::EnableDebugLines();
+    }
 
     if (options.mode == Mode::Simulate) {
         Simulation simulation(&app);
         return RunWindow(simulation.hid(), simulation, {simulation.unplugAction(), simulation.plugAction()});
     }
+    // The advice about the udev rule is a warning: shown whatever the debug lines are set to.
     linux_hid::HidrawSystem hid([](std::string_view line) {
         if (line.ends_with('\n')) {
             line.remove_suffix(1);
         }
-        qCDebug(lcLunafer).noquote() << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+        qCWarning(lcLunafer).noquote() << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
     });
     UdevDeviceEvents events;
     return RunWindow(hid, events);

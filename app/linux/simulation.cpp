@@ -15,8 +15,8 @@ sim::Scenario SimulateScenario() {
 
 Simulation::Simulation(QObject* actionParent)
     : dongle_(sim::PopulateScenario(hid_, SimulateScenario())),
-      unplug_(new QAction(QStringLiteral("Unplug the virtual dongle"), actionParent)),
-      plug_(new QAction(QStringLiteral("Plug in the virtual dongle"), actionParent)) {
+      unplug_(new QAction(QStringLiteral("&Unplug the virtual dongle"), actionParent)),
+      plug_(new QAction(QStringLiteral("&Plug in the virtual dongle"), actionParent)) {
     QObject::connect(unplug_, &QAction::triggered, &context_, [this] { hid_.Unplug(dongle_); });
     QObject::connect(plug_, &QAction::triggered, &context_, [this] { hid_.Plug(dongle_); });
     hid_.SetPlugListener([this](sim::PlugEvent event) {

@@ -47,7 +47,7 @@ std::optional<std::string> PathOf(udev_device* hidraw) {
 
 }  // namespace
 
-HidrawSystem::HidrawSystem(DebugLine debugLine) : udev_(udev_new()), debugLine_(std::move(debugLine)) {}
+HidrawSystem::HidrawSystem(Warning warning) : udev_(udev_new()), warning_(std::move(warning)) {}
 
 std::optional<std::vector<std::string>> HidrawSystem::ListInterfacePaths() {
     if (!udev_) {
@@ -86,12 +86,12 @@ OpenResult HidrawSystem::Open(const std::string& path) {
             continue;
         }
         const OpenError reason = OpenErrorFromErrno(error);
-        if (reason == OpenError::PermissionDenied && debugLine_) {
-            debugLine_("Cannot open " + devnode + ": permission denied. Install the udev rule " +
-                       std::string(UDEV_RULE_NAME) + " (sudo cmake --install <build dir>, or copy res/linux/" +
-                       std::string(UDEV_RULE_NAME) +
-                       " to /etc/udev/rules.d/ and run: sudo udevadm control --reload && sudo udevadm "
-                       "trigger), then plug the dongle in again.\n");
+        if (reason == OpenError::PermissionDenied && warning_) {
+            warning_("Cannot open " + devnode + ": permission denied. Install the udev rule " +
+                     std::string(UDEV_RULE_NAME) + " (sudo cmake --install <build dir>, or copy res/linux/" +
+                     std::string(UDEV_RULE_NAME) +
+                     " to /etc/udev/rules.d/ and run: sudo udevadm control --reload && sudo udevadm "
+                     "trigger), then plug the dongle in again.\n");
         }
         return {nullptr, reason};
     }

@@ -15,9 +15,10 @@ inline constexpr std::string_view UDEV_RULE_NAME = "60-lunafer.rules";
 // reads (see BuildInterfacePath).
 class HidrawSystem final : public HidSystem {
 public:
-    using DebugLine = std::function<void(std::string_view)>;
+    using Warning = std::function<void(std::string_view)>;
 
-    explicit HidrawSystem(DebugLine debugLine);
+    // `warning` receives the advice about the udev rule when a node may not be opened.
+    explicit HidrawSystem(Warning warning);
 
     std::optional<std::vector<std::string>> ListInterfacePaths() override;
     // Opens the node for reading and writing. A node that udev has only just made may not carry
@@ -28,7 +29,7 @@ private:
     bool JustCreated(const std::string& devnode);
 
     UdevPtr udev_;
-    DebugLine debugLine_;
+    Warning warning_;
 };
 
 }  // namespace lunafer::linux_hid

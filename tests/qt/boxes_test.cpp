@@ -46,8 +46,7 @@ TEST_F(BoxesTest, AboutBoxShowsItsTemplateAndLeavesTheWindowAsItWas) {
     });
     about->trigger();
     EXPECT_EQ(shown.caption, QStringLiteral("关于 Lunafer"));
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("Lunafer，1.0 版"),
-                                  QStringLiteral("Pairs a receiver dongle with its keyboard")}));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Lunafer，1.0 版"), QStringLiteral("Pairs a dongle and keyboard")}));
     EXPECT_EQ(button, QStringLiteral("确定"));
     EXPECT_TRUE(hasIcon);
     EXPECT_EQ(Text(IDC_CONN_STATUS), QStringLiteral("Disconnected"));

@@ -9,11 +9,19 @@
 #include "ui/qt/static_text.h"
 #include "ui/resource_ids.h"
 
+// lunafer_screenshot <png file> [--dark]: --dark takes it under a dark desktop palette, to look at.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fputs("usage: lunafer_screenshot <png file>\n", stderr);
+    if (argc != 2 && !(argc == 3 && QByteArray(argv[2]) == "--dark")) {
+        std::fputs("usage: lunafer_screenshot <png file> [--dark]\n", stderr);
         return 2;
+    }
+    if (argc == 3) {
+        const QColor text(0xE0, 0xE0, 0xE0);
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QApplication::setPalette(QPalette(text, QColor(0x35, 0x35, 0x35), QColor(0x50, 0x50, 0x50),
+                                          QColor(0x20, 0x20, 0x20), QColor(0x30, 0x30, 0x30), text, QColor(Qt::white),
+                                          QColor(0x2A, 0x2A, 0x2A), QColor(0x30, 0x30, 0x30)));
     }
     lunafer::app::Simulation simulation(&app);
     lunafer::qt::LunaferWindow window(simulation);

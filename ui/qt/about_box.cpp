@@ -7,6 +7,7 @@
 #include "ui/qt/app_icon.h"
 #include "ui/qt/dialog_units.h"
 #include "ui/qt/fonts.h"
+#include "ui/qt/light_palette.h"
 #include "ui/qt/static_text.h"
 
 namespace lunafer::qt {
@@ -23,6 +24,7 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(Utf8(tmpl.caption));
     setFont(DialogFont());
+    setPalette(LightDialogPalette());
     const BaseUnits units = MeasureBaseUnits(font());
 
     int index = 0;

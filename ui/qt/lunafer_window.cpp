@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -10,14 +11,17 @@
 #include <QTimerEvent>
 #include <algorithm>
 
+#include "ui/control_captions.h"
 #include "ui/dialog_template.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/qt/about_box.h"
 #include "ui/qt/app_icon.h"
 #include "ui/qt/dialog_units.h"
 #include "ui/qt/fonts.h"
+#include "ui/qt/light_palette.h"
 #include "ui/qt/logging.h"
 #include "ui/qt/static_text.h"
+#include "ui/resource_ids.h"
 
 namespace lunafer::qt {
 namespace {
@@ -33,6 +37,32 @@ QColor ToQColor(ColorRef colour) {
     return {RedOf(colour), GreenOf(colour), BlueOf(colour)};
 }
 
+// What a screen reader says a text is, beside its caption: "PAR_1" alone is on two rows.
+QString AccessibleDescription(int id) {
+    switch (id) {
+        case IDC_CONN_STATUS:
+            return QStringLiteral("connection status");
+        case IDC_INFO_LINE1:
+            return QStringLiteral("dongle identification, first line");
+        case IDC_INFO_LINE2:
+            return QStringLiteral("dongle identification, second line");
+        case IDC_DONGLE_STATE:
+            return QStringLiteral("dongle state");
+        case IDC_DONGLE_PAR1:
+            return QStringLiteral("dongle PAR_1");
+        case IDC_DONGLE_PAR2:
+            return QStringLiteral("dongle PAR_2");
+        case IDC_KEYBOARD_STATE:
+            return QStringLiteral("keyboard state");
+        case IDC_KEYBOARD_PAR1:
+            return QStringLiteral("keyboard PAR_1");
+        case IDC_KEYBOARD_PAR2:
+            return QStringLiteral("keyboard PAR_2");
+        default:
+            return {};
+    }
+}
+
 }  // namespace
 
 LunaferWindow::LunaferWindow(DeviceEvents& events, QWidget* parent) : QDialog(parent), events_(events) {
@@ -42,6 +72,7 @@ LunaferWindow::LunaferWindow(DeviceEvents& events, QWidget* parent) : QDialog(pa
                    Qt::WindowCloseButtonHint);
     setWindowTitle(Utf8(tmpl.caption));
     setFont(DialogFont());
+    setPalette(LightDialogPalette());
     BuildControls();
     resize(DialogUnitsToPixels(MeasureBaseUnits(font()), 0, 0, tmpl.width, tmpl.height).size());
     events_.SetListener([this](std::uint32_t eventType) {
@@ -57,6 +88,7 @@ LunaferWindow::~LunaferWindow() {
 
 void LunaferWindow::BuildControls() {
     const BaseUnits units = MeasureBaseUnits(font());
+    std::map<const ControlTemplate*, StaticText*> texts;
     for (const ControlTemplate& control : MainDialogTemplate().controls) {
         const QRect rect = DialogUnitsToPixels(units, control.x, control.y, control.width, control.height);
         const int id = control.id;
@@ -84,6 +116,8 @@ void LunaferWindow::BuildControls() {
                 },
                 this);
             setText = [text](const QString& value) { text->setText(value); };
+            text->setAccessibleDescription(AccessibleDescription(id));
+            texts.emplace(&control, text);
             widget = text;
         }
         widget->setGeometry(rect);
@@ -96,6 +130,11 @@ void LunaferWindow::BuildControls() {
         if (id != -1) {
             widget->setObjectName(QStringLiteral("control%1").arg(id));
             controls_.emplace(id, std::make_unique<ControlAdapter>(widget, std::move(setText)));
+        }
+    }
+    for (const auto& [control, text] : texts) {
+        if (const ControlTemplate* caption = CaptionOf(MainDialogTemplate(), *control)) {
+            text->setCaption(texts.at(caption));
         }
     }
 }
@@ -195,11 +234,36 @@ void LunaferWindow::PopulateContextMenu(QMenu& menu) {
     }
 }
 
-void LunaferWindow::contextMenuEvent(QContextMenuEvent* event) {
+void LunaferWindow::OpenContextMenu(const QPoint& globalPos) {
     // The window manager owns the system menu on Linux; its entries live in the context menu.
     QMenu menu(this);
     PopulateContextMenu(menu);
-    menu.exec(event->globalPos());
+    menu.exec(globalPos);
+}
+
+void LunaferWindow::contextMenuEvent(QContextMenuEvent* event) {
+    // The keys that open it are handled as keys (keyPressEvent), on every platform alike; a
+    // platform that also reports them as a context-menu request must not open it twice.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        event->accept();
+        return;
+    }
+    OpenContextMenu(event->globalPos());
+}
+
+void LunaferWindow::keyPressEvent(QKeyEvent* event) {
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (!menuKey && !shiftF10) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // Beside the focused button, as a keyboard user expects; the window's middle otherwise.
+    const QWidget* focus = focusWidget();
+    const QPoint at = focus != nullptr && focus->isVisible() ? focus->mapToGlobal(focus->rect().center())
+                                                             : mapToGlobal(rect().center());
+    OpenContextMenu(at);
 }
 
 void LunaferWindow::RunAboutBox() {

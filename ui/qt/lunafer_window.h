@@ -65,6 +65,8 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The Menu key and Shift+F10 open the context menu too.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct MenuEntry {
@@ -73,6 +75,7 @@ private:
     };
 
     void BuildControls();
+    void OpenContextMenu(const QPoint& globalPos);
 
     DeviceEvents& events_;
     CLunaferDlg* dialog_ = nullptr;

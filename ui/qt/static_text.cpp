@@ -1,17 +1,28 @@
 #include "ui/qt/static_text.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QPainter>
 #include <utility>
 
+#include "ui/qt/accessible_static_text.h"
+
 namespace lunafer::qt {
 
 StaticText::StaticText(const QString& text, Qt::Alignment alignment, ColourRule rule, QWidget* parent)
-    : QWidget(parent), text_(text), alignment_(alignment), rule_(std::move(rule)) {}
+    : QWidget(parent), text_(text), alignment_(alignment), rule_(std::move(rule)) {
+    InstallStaticTextAccessibility();
+}
 
 void StaticText::setText(const QString& text) {
+    if (text == text_) {
+        return;
+    }
     text_ = text;
     update();
+    // A screen reader hears the new text: it is the name the text is known by.
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 QColor StaticText::textColour() const {
@@ -21,6 +32,23 @@ QColor StaticText::textColour() const {
         }
     }
     return palette().color(QPalette::WindowText);
+}
+
+void StaticText::setCaption(StaticText* caption) {
+    caption_ = caption;
+    if (caption != nullptr) {
+        caption->captionFor_.append(this);
+    }
+}
+
+QList<StaticText*> StaticText::captionFor() const {
+    QList<StaticText*> texts;
+    for (const QPointer<StaticText>& text : captionFor_) {
+        if (text) {
+            texts.append(text);
+        }
+    }
+    return texts;
 }
 
 void StaticText::paintEvent(QPaintEvent* /*event*/) {

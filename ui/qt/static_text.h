@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -9,9 +11,11 @@ namespace lunafer::qt {
 
 // A static text control: one line, clipped at its edges (a centred line on both sides). Its text colour is asked for
 // each time it paints, as a window system asks a dialog's control-colour handler; none keeps the palette's text colour.
+// Screen readers see it as a static text with its current text (see accessible_static_text.h), and hear each change.
 class StaticText final : public QWidget {
-public:
-    using ColourRule = std::function<std::optional<QColor>()>;
+    Q_OBJECT  // its own class name, so that its accessibility factory is asked before Qt's for QWidget
+
+        public : using ColourRule = std::function<std::optional<QColor>()>;
 
     StaticText(const QString& text, Qt::Alignment alignment, ColourRule rule, QWidget* parent);
 
@@ -20,6 +24,11 @@ public:
     // The colour the next paint uses.
     QColor textColour() const;
 
+    // The label beside this text that names it; the label learns that it names this text.
+    void setCaption(StaticText* caption);
+    StaticText* caption() const { return caption_; }
+    QList<StaticText*> captionFor() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -27,6 +36,8 @@ private:
     QString text_;
     Qt::Alignment alignment_;
     ColourRule rule_;
+    QPointer<StaticText> caption_;
+    QList<QPointer<StaticText>> captionFor_;
 };
 
 }  // namespace lunafer::qt

@@ -1,6 +1,7 @@
 #include "ui/win32/about_box.h"
 
 #include "ui/resource_ids.h"
+#include "ui/win32/placement.h"
 
 namespace lunafer::win32 {
 namespace {
@@ -8,6 +9,7 @@ namespace {
 INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
     switch (message) {
         case WM_INITDIALOG:
+            CentreOverOwner(window);  // over the main window
             return TRUE;
         case WM_COMMAND:
             if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {

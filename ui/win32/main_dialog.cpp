@@ -1,6 +1,7 @@
 #include "ui/win32/main_dialog.h"
 
 #include "ui/resource_ids.h"
+#include "ui/win32/placement.h"
 
 namespace lunafer::win32 {
 
@@ -16,7 +17,17 @@ INT_PTR CALLBACK MainDialog::DialogProc(HWND window, UINT message, WPARAM wParam
         auto* self = reinterpret_cast<MainDialog*>(lParam);
         ::SetWindowLongPtrW(window, GWLP_USERDATA, lParam);
         self->host_.Attach(window);
-        return self->dlg_.OnInitDialog() ? TRUE : FALSE;
+        RECT before{};
+        ::GetWindowRect(window, &before);
+        const BOOL result = self->dlg_.OnInitDialog() ? TRUE : FALSE;
+        // Centred on the work area, as the dialog framework places a modal dialog without an
+        // owner, unless the initialisation moved it.
+        RECT after{};
+        ::GetWindowRect(window, &after);
+        if (after.left == before.left && after.top == before.top) {
+            CentreOn(window, WorkAreaOf(window));
+        }
+        return result;
     }
     auto* self = reinterpret_cast<MainDialog*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     return self != nullptr ? self->HandleMessage(window, message, wParam, lParam) : FALSE;

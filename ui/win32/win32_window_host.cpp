@@ -3,6 +3,7 @@
 #include "ui/resource_ids.h"
 #include "ui/win32/about_box.h"
 #include "ui/win32/device_notification.h"
+#include "ui/win32/placement.h"
 #include "ui/win32/point_font.h"
 #include "ui/win32/text_encoding.h"
 
@@ -48,6 +49,7 @@ DialogControl* Win32WindowHost::GetDlgItem(int id) {
 }
 
 void Win32WindowHost::ShowMessageBox(std::string_view text, std::string_view caption, MessageIcon icon) {
+    const MessageBoxPlacement overTheWindow(window_);
     ::MessageBoxW(window_, Utf8ToWide(text).c_str(), Utf8ToWide(caption).c_str(), MB_OK | static_cast<UINT>(icon));
 }
 

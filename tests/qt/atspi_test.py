@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""The window as a screen reader reads it: through the AT-SPI bus, during a simulated pairing.
+
+Run on an X server with a private session bus:
+  xvfb-run -a dbus-run-session -- atspi_test.py PATH-OF-lunafer [TREE-FILE]
+Starts `lunafer --simulate`, finds its window on the accessibility bus, presses "Enter pairing mode"
+through the button's action, waits (bounded) for "Pairing...", and checks what a reader gets: every
+text with its role, name and caption, the buttons, and the announcement of a changed text. TREE-FILE,
+if given, receives the tree as read during the pairing.
+"""
+import os
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+LUNAFER = sys.argv[1]
+TREE_FILE = sys.argv[2] if len(sys.argv) > 2 else None
+CAPTION = "Orbek-dongle-Pairing tool-V1.0.0.4"
+LIMIT_S = 60
+failures = []
+
+
+def check(what, condition, detail=""):
+    if not condition:
+        failures.append(f"{what}: {detail}")
+
+
+def pump():
+    """Lets queued AT-SPI events reach their listeners."""
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
+def wait_for(condition, what):
+    end = time.monotonic() + LIMIT_S
+    while time.monotonic() < end:
+        pump()
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise SystemExit(f"FAIL timed out waiting for {what}")
+
+
+def children(node):
+    return [node.get_child_at_index(i) for i in range(node.get_child_count())]
+
+
+def related(node, kind):
+    names = []
+    for relation in node.get_relation_set() or []:
+        if relation.get_relation_type() == kind:
+            names += [relation.get_target(i).get_name() for i in range(relation.get_n_targets())]
+    return names
+
+
+def labelled_by(node):
+    return related(node, Atspi.RelationType.LABELLED_BY)
+
+
+def showing(node):
+    return node.get_state_set().contains(Atspi.StateType.SHOWING)
+
+
+def describe(node, depth=0):
+    """One line per object, as a reader walks the tree."""
+    line = f"{'  ' * depth}[{node.get_role_name()}] {node.get_name()!r}"
+    if node.get_description():
+        line += f" description={node.get_description()!r}"
+    if labelled_by(node):
+        line += f" labelled-by={labelled_by(node)!r}"
+    if related(node, Atspi.RelationType.LABEL_FOR):
+        line += f" label-for={related(node, Atspi.RelationType.LABEL_FOR)!r}"
+    if not showing(node):
+        line += " (not showing)"
+    lines = [line]
+    for child in children(node):
+        lines += describe(child, depth + 1)
+    return lines
+
+
+def find_window():
+    for app in children(Atspi.get_desktop(0)):
+        for window in children(app) if app is not None else []:
+            if window is not None and window.get_name() == CAPTION:
+                return window
+    return None
+
+
+env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+env.pop("QT_LOGGING_RULES", None)
+process = subprocess.Popen([LUNAFER, "--simulate"], env=env)
+try:
+    window = wait_for(find_window, "the window on the accessibility bus")
+    check("window role", window.get_role() in (Atspi.Role.DIALOG, Atspi.Role.FRAME), window.get_role_name())
+
+    def texts():
+        return {n.get_description(): n for n in children(window)
+                if n.get_role() == Atspi.Role.LABEL and n.get_description()}
+
+    wait_for(lambda: texts().get("connection status") and texts()["connection status"].get_name() == "Connected",
+             '"Connected"')
+
+    announced = []
+    listener = Atspi.EventListener.new(lambda event: announced.append(event.source.get_description()))
+    listener.register("object:property-change:accessible-name")
+
+    buttons = {n.get_name(): n for n in children(window) if n.get_role() == Atspi.Role.PUSH_BUTTON and showing(n)}
+    check("buttons", sorted(buttons) == ["Change pairing address", "Enter pairing mode"], sorted(buttons))
+    Atspi.Action.do_action(buttons["Enter pairing mode"], 0)  # "Press", as a screen reader user does
+
+    wait_for(lambda: texts()["dongle state"].get_name() == "Pairing...", '"Pairing..."')
+    tree = describe(window)
+    if TREE_FILE:
+        with open(TREE_FILE, "w", encoding="utf-8") as out:
+            out.write("\n".join(tree) + "\n")
+
+    captions = {"connection status": ["Connection status："], "dongle state": ["dongle ："],
+                "dongle PAR_1": ["PAR_1："], "dongle PAR_2": ["PAR_2："], "keyboard state": ["keyboard ："],
+                "keyboard PAR_1": ["PAR_1："], "keyboard PAR_2": ["PAR_2："],
+                "dongle identification, first line": [], "dongle identification, second line": []}
+    shown = texts()
+    for description, caption in captions.items():
+        node = shown.get(description)
+        check(description, node is not None, "missing")
+        if node is not None:
+            check(description, node.get_name() not in ("", "Default"), repr(node.get_name()))
+            check(description, labelled_by(node) == caption, repr(labelled_by(node)))
+    check("keyboard state", shown["keyboard state"].get_name() == "Pairing...", shown["keyboard state"].get_name())
+    wait_for(lambda: "dongle state" in announced, "the announcement of the dongle state's new text")
+    listener.deregister("object:property-change:accessible-name")
+finally:
+    process.terminate()
+    process.wait(timeout=20)
+
+for failure in failures:
+    print("FAIL", failure)
+if not failures:
+    print("\n".join(tree))
+sys.exit(1 if failures else 0)

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""lunafer's command line as a user meets it: Qt's own options, a wrong option, the debug lines.
+
+Usage: program_options_test.py PATH-OF-lunafer
+"""
+import os
+import subprocess
+import sys
+import time
+
+LUNAFER = sys.argv[1]
+CONNECT_LINE = "[Connect hid]"
+failures = []
+
+
+def env(**extra):
+    # No display: --help and --version must not need one.
+    e = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_LOGGING_RULES")}
+    e.update(extra)
+    return e
+
+
+def check(what, condition, detail=""):
+    if not condition:
+        failures.append(f"{what}: {detail}")
+
+
+def run(args, **extra):
+    return subprocess.run([LUNAFER, *args], env=env(**extra), capture_output=True, text=True, timeout=60)
+
+
+# Qt's options are taken before ours, and a display is not needed to print the version.
+for args in (["-platform", "offscreen", "--version"], ["-style", "fusion", "--version"], ["--version"],
+             ["-platform", "offscreen", "-h"]):
+    result = run(args)
+    check(" ".join(args), result.returncode == 0, f"exit {result.returncode}, stderr {result.stderr!r}")
+    check(" ".join(args), result.stdout.startswith("lunafer 1.") or "--simulate" in result.stdout, repr(result.stdout))
+
+# A wrong option is named as it was typed.
+for typed in ("--bogus", "-bogus", "--bogus=1"):
+    result = run([typed])
+    shown = typed.split("=")[0]
+    check(typed, result.returncode == 2, f"exit {result.returncode}")
+    check(typed, f"Unknown option '{shown}'." in result.stderr, repr(result.stderr))
+
+
+def debug_lines(args, seconds, **extra):
+    """Runs the simulated window offscreen until the connect line shows or `seconds` pass."""
+    process = subprocess.Popen([LUNAFER, "-platform", "offscreen", "--simulate", *args], env=env(**extra),
+                               stderr=subprocess.PIPE)
+    os.set_blocking(process.stderr.fileno(), False)
+    seen = ""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end and CONNECT_LINE not in seen:
+        seen += (process.stderr.read() or b"").decode("utf-8", "replace")
+        time.sleep(0.05)
+    process.terminate()
+    process.wait(timeout=20)
+    return seen
+
+
+# The window connects to the virtual dongle at once; its debug lines are shown only when asked for.
+# The default run lasts well beyond the time the line took to come when asked for.
+start = time.monotonic()
+check("--verbose", CONNECT_LINE in debug_lines(["--verbose"], 60), "no debug line")
+shown_after = time.monotonic() - start
+check("QT_LOGGING_RULES", CONNECT_LINE in debug_lines([], 60, QT_LOGGING_RULES="lunafer.debug=true"), "no debug line")
+quiet = debug_lines([], max(3.0, 2 * shown_after))
+check("default run", CONNECT_LINE not in quiet and "lunafer:" not in quiet, repr(quiet))
+
+for failure in failures:
+    print("FAIL", failure)
+sys.exit(1 if failures else 0)

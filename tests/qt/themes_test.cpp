@@ -1,0 +1,167 @@
+#include <QPushButton>
+#include <QStyle>
+#include <algorithm>
+#include <cmath>
+
+#include "tests/qt/window_fixture.h"
+#include "ui/dialog_template.h"
+#include "ui/qt/about_box.h"
+#include "ui/qt/dialog_units.h"
+#include "ui/resource_ids.h"
+
+namespace lunafer::testing {
+namespace {
+
+// WCAG's relative luminance and contrast ratio.
+double Luminance(QRgb colour) {
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
+}
+
+double Contrast(QRgb a, QRgb b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A dark desktop theme as Qt's platform themes give it: the application's palette and style.
+class DarkDesktop {
+public:
+    DarkDesktop() : palette_(QApplication::palette()), style_(QApplication::style()->name()) {
+        const QColor text(0xE0, 0xE0, 0xE0);
+        QApplication::setPalette(QPalette(text, QColor(0x35, 0x35, 0x35), QColor(0x50, 0x50, 0x50),
+                                          QColor(0x20, 0x20, 0x20), QColor(0x30, 0x30, 0x30), text, QColor(Qt::white),
+                                          QColor(0x2A, 0x2A, 0x2A), QColor(0x30, 0x30, 0x30)));
+        QApplication::setStyle(QStringLiteral("Fusion"));
+    }
+    ~DarkDesktop() {
+        QApplication::setStyle(style_);
+        QApplication::setPalette(palette_);
+    }
+
+private:
+    QPalette palette_;
+    QString style_;
+};
+
+// The window made under a dark desktop theme, on a virtual dongle; text drawn without
+// antialiasing where the font allows, so that most glyph pixels carry the text's own colour.
+class DarkThemeTest : public ::testing::Test {
+protected:
+    DarkThemeTest() {
+        QFont font = window.font();
+        font.setStyleStrategy(QFont::NoAntialias);
+        window.setFont(font);
+        window.Attach(&dlg);
+    }
+    ~DarkThemeTest() override { window.Attach(nullptr); }
+
+    // How often each colour other than the window's background is in each text control.
+    std::map<int, std::map<QRgb, int>> TextPixels(const QImage& image, QRgb background) {
+        std::map<int, std::map<QRgb, int>> texts;
+        const qreal ratio = image.devicePixelRatio();  // 2 at a scale factor of 2
+        for (int id : {IDC_CONN_STATUS, IDC_INFO_LINE1, IDC_INFO_LINE2, IDC_DONGLE_STATE, IDC_DONGLE_PAR1,
+                       IDC_DONGLE_PAR2, IDC_KEYBOARD_STATE, IDC_KEYBOARD_PAR1, IDC_KEYBOARD_PAR2}) {
+            const QRect logical = window.ControlWidget(id)->geometry();
+            const QRect r(QPoint(qRound(logical.left() * ratio), qRound(logical.top() * ratio)),
+                          logical.size() * ratio);
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QRgb pixel = image.pixel(x, y) & 0xFFFFFF;
+                    if (pixel != background) {
+                        ++texts[id][pixel];
+                    }
+                }
+            }
+        }
+        return texts;
+    }
+
+    DarkDesktop dark;
+    sim::VirtualHidSystem hid;
+    TestDeviceEvents events;
+    qt::LunaferWindow window{events};
+    CLunaferDlg dlg{window, hid};
+};
+
+// The document's colours were chosen for a light face; under a dark theme the window keeps it.
+TEST_F(DarkThemeTest, TheTextsKeepTheirContrastAgainstTheWindow) {
+    const auto dongle = hid.AddDongle();
+    ASSERT_TRUE(window.Start());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    PairingStatus status = hid.dongle(dongle).status();
+    status.dongleState = 1;    // pairing: olive
+    status.keyboardState = 3;  // successful: green
+    status.dongleQualifier = 1;
+    hid.dongle(dongle).SetStatus(status);
+    dlg.OnTimer(POLL_TIMER_ID);
+
+    const QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb background = image.pixel(1, 1) & 0xFFFFFF;
+    EXPECT_EQ(background, Rgb(0xF0, 0xF0, 0xF0));
+    // A text's colour is its most frequent pixel (the others are antialiased edges).
+    const QRgb green = Rgb(0, 200, 0);
+    const auto texts = TextPixels(image, background);
+    ASSERT_EQ(texts.size(), 9u);
+    for (const auto& [id, colours] : texts) {
+        const QRgb text = std::max_element(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
+                              return a.second < b.second;
+                          })->first;
+        // The document's green has 2:1 on the light face it was chosen for, as on Windows.
+        const double least = text == green ? 1.98 : 3.0;
+        EXPECT_GE(Contrast(text, background), least) << id << " " << std::hex << text;
+    }
+    // The About box keeps the light face too; the rest of the desktop keeps its own.
+    QRgb aboutBackground = 0;
+    CloseNextModal(
+        nullptr, [&] { aboutBackground = QApplication::activeModalWidget()->grab().toImage().pixel(1, 1) & 0xFFFFFF; });
+    dlg.OnSysCommand(IDM_ABOUTBOX, 0);
+    EXPECT_EQ(aboutBackground, Rgb(0xF0, 0xF0, 0xF0));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0x30, 0x30, 0x30));
+}
+
+// At any scale factor (this binary runs again with QT_SCALE_FACTOR=2) no text is cut.
+class TextsFitTest : public WindowTest {};
+
+TEST_F(TextsFitTest, EveryTextAndButtonFitsItsControl) {
+    hid.AddDongle();
+    Start();
+    Tick();
+    for (QObject* child : window.children()) {
+        if (auto* text = dynamic_cast<qt::StaticText*>(child); text != nullptr && !text->text().startsWith(u'-')) {
+            EXPECT_LE(QFontMetrics(text->font()).horizontalAdvance(text->text()), text->width())
+                << text->text().toStdString();
+            EXPECT_LE(QFontMetrics(text->font()).height(), text->height() + 3) << text->text().toStdString();
+        }
+        if (auto* button = qobject_cast<QPushButton*>(child); button != nullptr && button->isVisible()) {
+            EXPECT_LT(QFontMetrics(button->font()).horizontalAdvance(button->text()), button->width() - 8)
+                << button->text().toStdString();
+        }
+    }
+    const int scale = std::max(1, qEnvironmentVariableIntValue("QT_SCALE_FACTOR"));
+    EXPECT_EQ(window.grab().toImage().size(), window.size() * scale);  // twice as large at a factor of 2
+}
+
+// The About box's second line is a text of ours: it fits its 114 x 8 control in the dialog font.
+TEST_F(TextsFitTest, TheAboutBoxsSecondLineFitsItsControl) {
+    qt::AboutBox box(&window);
+    QStringList lines;
+    for (QObject* child : box.children()) {
+        if (auto* text = dynamic_cast<qt::StaticText*>(child)) {
+            lines << text->text();
+            EXPECT_LE(QFontMetrics(text->font()).horizontalAdvance(text->text()), text->width())
+                << text->text().toStdString();
+        }
+    }
+    ASSERT_EQ(lines.size(), 2);
+    const qt::BaseUnits units = qt::MeasureBaseUnits(box.font());
+    EXPECT_EQ(qt::DialogUnitsToPixels(units, 42, 26, 114, 8).width(),
+              box.findChildren<qt::StaticText*>().at(1)->width());
+}
+
+}  // namespace
+}  // namespace lunafer::testing
