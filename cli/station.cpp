@@ -142,14 +142,15 @@ private:
                 known.againAtMs = setup_.clock.NowMs() + REPEAT_PAUSE_MS;
                 ScanBy(*known.againAtMs);
             }
+            // Logged first: an outcome on the screen is one that is on the disk.
+            std::optional<std::string> logError;
+            if (!logBroken_ && setup_.log != nullptr) {
+                logError = setup_.log->Append(options_.json ? JsonRecord(record) : CsvRecord(record));
+            }
             Erase();
             setup_.console.Out(options_.json ? JsonRecord(record) : OutcomeLine(record));
-            if (logBroken_ || setup_.log == nullptr) {
-                continue;
-            }
-            if (const std::optional<std::string> error =
-                    setup_.log->Append(options_.json ? JsonRecord(record) : CsvRecord(record))) {
-                LogFailure(*error, &record);
+            if (logError) {
+                LogFailure(*logError, &record);
                 logBroken_ = true;
             }
         }
