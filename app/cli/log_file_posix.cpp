@@ -30,17 +30,25 @@ public:
         if (regular_ && ::fstat(fd_, &before) != 0) {
             return ErrnoText(errno);
         }
-        ssize_t written = -1;
-        do {
-            written = ::write(fd_, record.data(), record.size());
-        } while (written < 0 && errno == EINTR);
-        const int writeError = errno;
-        if (written != static_cast<ssize_t>(record.size())) {
-            // Take a partial record back out: the log never keeps a torn line.
-            if (written > 0 && regular_ && ::ftruncate(fd_, before.st_size) != 0) {
-                return "a record was cut short and could not be taken back out";
+        // One write() puts the whole record down; a short one can only be a failure, whose reason
+        // the write of the rest tells.
+        std::size_t done = 0;
+        int error = 0;
+        while (done < record.size()) {
+            const ssize_t written = ::write(fd_, record.data() + done, record.size() - done);
+            if (written > 0) {
+                done += static_cast<std::size_t>(written);
+            } else if (written == 0 || errno != EINTR) {
+                error = written == 0 ? ENOSPC : errno;
+                break;
             }
-            return written < 0 ? ErrnoText(writeError) : std::string("the disk took only part of a record");
+        }
+        if (done != record.size()) {
+            // Take a partial record back out: the log never keeps a torn line.
+            if (done > 0 && regular_ && ::ftruncate(fd_, before.st_size) != 0) {
+                return ErrnoText(error) + "; a record was cut short and could not be taken back out";
+            }
+            return ErrnoText(error);
         }
         // A pipe or a terminal has nothing to sync.
         if (::fsync(fd_) != 0 && (regular_ || errno != EINVAL)) {
