@@ -5,12 +5,10 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <umockdev.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "hid/sim/virtual_dongle.h"
+#include "tests/linux/pty_firmware.h"
 
 extern char** environ;
 
@@ -51,57 +50,6 @@ E: DEVNAME=/dev/hidraw7
 A: dev=241:7
 )";
 constexpr char PATH[] = "/dev/hidraw7#vid_1fc9&pid_e8d8&mi_02";
-
-// The firmware on the pseudo-terminal's far end: takes the 64-byte reports the tool writes and
-// writes its replies back, until stopped.
-class FirmwareEnd {
-public:
-    explicit FirmwareEnd(int fd) : fd_(fd) {
-        termios raw{};
-        tcgetattr(fd_, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(fd_, TCSANOW, &raw);
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~FirmwareEnd() {
-        stop_ = true;
-        thread_.join();
-    }
-    FirmwareEnd(const FirmwareEnd&) = delete;
-    FirmwareEnd& operator=(const FirmwareEnd&) = delete;
-
-private:
-    void Run() {
-        std::vector<std::uint8_t> pending;
-        while (!stop_) {
-            pollfd entry{fd_, POLLIN, 0};
-            if (::poll(&entry, 1, 50) != 1 || (entry.revents & POLLIN) == 0) {
-                continue;
-            }
-            std::uint8_t chunk[256];
-            const ssize_t got = ::read(fd_, chunk, sizeof chunk);
-            if (got <= 0) {
-                continue;
-            }
-            pending.insert(pending.end(), chunk, chunk + got);
-            while (pending.size() >= HID_REPORT_SIZE) {
-                HidReport report{};
-                std::copy_n(pending.begin(), HID_REPORT_SIZE, report.begin());
-                pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(HID_REPORT_SIZE));
-                firmware_.HandleOutputReport(report);
-            }
-            for (const auto& reply : firmware_.replies()) {
-                ASSERT_EQ(::write(fd_, reply.bytes.data(), HID_REPORT_SIZE), static_cast<ssize_t>(HID_REPORT_SIZE));
-            }
-            firmware_.replies().clear();
-        }
-    }
-
-    int fd_;
-    sim::VirtualDongle firmware_{{.pollsPerStage = 1}};
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 std::string Contents(const std::string& path) {
     std::ifstream file(path);
@@ -165,7 +113,7 @@ TEST(StationUnderUmockdev, ADongleThatAppearsIsPairedAndLogged) {
     ASSERT_GE(master, 0);
     bool logged = false;
     {
-        const FirmwareEnd firmware(master);
+        const PtyFirmware firmware(master, {.pollsPerStage = 1});
         logged = AwaitWithin(std::chrono::seconds(30), [&] {
             const std::string text = Contents(log);
             return std::count(text.begin(), text.end(), '\n') >= 2;
