@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "hid/linux/hidraw_system.h"
 #include "protocol/commands.h"
 #include "tests/linux/pty_firmware.h"
 
@@ -101,11 +102,16 @@ int main(int argc, char** argv) {
         using Ms = std::chrono::duration<double, std::milli>;
         toInfo.push_back(Ms(*info - start).count());
         toEnter.push_back(Ms(*enter - start).count());
-        std::printf(
-            "arrival %d: identification request after %.1f ms, enter-pairing after %.1f ms "
-            "(the testbed took %.1f ms to add the device)\n",
-            n, toInfo.back(), toEnter.back(), addMs);
         lock.unlock();
+        // One listing as the station makes it, timed here on the same testbed.
+        lunafer::linux_hid::HidrawSystem system(nullptr);
+        const Clock::time_point listStart = Clock::now();
+        const auto listed = system.ListInterfacePaths();
+        const double listMs = Ms(Clock::now() - listStart).count();
+        std::printf(
+            "arrival %d: identification request after %.1f ms, enter-pairing after %.1f ms (adding the device "
+            "took the testbed %.1f ms; one listing of its %zu interfaces takes %.1f ms)\n",
+            n, toInfo.back(), toEnter.back(), addMs, listed ? listed->size() : std::size_t{0}, listMs);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // its pairing ends before the next
     }
     ::kill(pid, SIGINT);

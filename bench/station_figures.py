@@ -34,11 +34,16 @@ def sixteen_at_once(build, seconds):
                                 "--sim-pairing", "never", "--timeout", str(seconds + 30)],
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(seconds)
+    peak_kib = 0
+    with open(f"/proc/{station.pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                peak_kib = int(line.split()[1])
     station.send_signal(signal.SIGINT)
     station.wait(timeout=30)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    return cpu, after.ru_maxrss / 1024.0
+    return cpu, peak_kib / 1024.0
 
 
 def main():
