@@ -15,6 +15,9 @@
 namespace lunafer::cli {
 namespace {
 
+// Arrivals that keep coming put the look at the interfaces off by at most this long.
+constexpr std::int64_t MAX_SETTLE_DELAY_MS = 2000;
+
 std::string StateText(const SessionSnapshot& snapshot) {
     if (snapshot.state == SessionState::Identifying) {
         return "identifying";
@@ -45,6 +48,7 @@ public:
             const std::int64_t now = setup_.clock.NowMs();
             if (scanAtMs_ && now >= *scanAtMs_) {
                 scanAtMs_.reset();
+                settleSinceMs_.reset();
                 Scan(now);
             }
             const std::optional<std::int64_t> due = setup_.runner.Pump(now);
@@ -62,9 +66,13 @@ public:
             }
             const DeviceEvent event = setup_.events.Wait(static_cast<int>(std::max<std::int64_t>(wait, 0)));
             const std::int64_t after = setup_.clock.NowMs();
-            if (event == DeviceEvent::Arrival && !scanAtMs_) {
-                // As the window does: let the system finish setting the device up first.
-                scanAtMs_ = after + ARRIVAL_SETTLE_MS;
+            if (event == DeviceEvent::Arrival) {
+                // As the window does: let the system finish setting the device up first. Arrivals
+                // in quick succession share one look, put off by each up to a bound.
+                if (!settleSinceMs_) {
+                    settleSinceMs_ = after;
+                }
+                scanAtMs_ = std::min<std::int64_t>(after + ARRIVAL_SETTLE_MS, *settleSinceMs_ + MAX_SETTLE_DELAY_MS);
             } else if (event == DeviceEvent::Removal) {
                 scanAtMs_ = after;  // forget the dongles that went, before another takes their node
             }
@@ -158,7 +166,8 @@ private:
     }
 
     int LogFailure(const std::string& error, const StationRecord* lost) {
-        std::string message = "Could not write the log " + TerminalText(*options_.logPath) + ": " + error + ".";
+        std::string message =
+            "Could not write the log " + TerminalText(options_.logPath.value_or("")) + ": " + error + ".";
         if (lost != nullptr) {
             message += " The outcome of " + TerminalText(lost->path) + " (" +
                        std::string(StationResultName(lost->outcome.result)) + ") is not in it.";
@@ -204,6 +213,7 @@ private:
     bool terminal_;
     std::int64_t startMs_ = 0;
     std::optional<std::int64_t> scanAtMs_;
+    std::optional<std::int64_t> settleSinceMs_;  // the first arrival the coming look waits for
     std::map<std::string, Known> known_;
     StationCounts counts_;
     bool listingFailed_ = false;

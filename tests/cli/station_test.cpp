@@ -191,6 +191,52 @@ TEST(StationPlugging, PulledOutMidPairingIsRecordedAndPairedAgainWhenReplugged) 
     EXPECT_NE(run.console.out.find("pulled out 1"), std::string::npos);
 }
 
+// Remembers when each path was opened, on the fake clock.
+class TimedOpens final : public HidSystem {
+public:
+    TimedOpens(HidSystem& inner, Clock& clock) : inner_(inner), clock_(clock) {}
+    std::optional<std::vector<std::string>> ListInterfacePaths() override { return inner_.ListInterfacePaths(); }
+    OpenResult Open(const std::string& path) override {
+        opens.emplace_back(path, clock_.NowMs());
+        return inner_.Open(path);
+    }
+    std::vector<std::pair<std::string, std::int64_t>> opens;
+
+private:
+    HidSystem& inner_;
+    Clock& clock_;
+};
+
+TEST(StationPlugging, ADongleIsOpenedWhenTheSettleAfterTheLastArrivalIsOver) {
+    sim::VirtualHidSystem virtualHid;
+    sim::PopulateScenario(virtualHid);
+    const auto first = virtualHid.AddDongle({}, sim::VirtualDonglePath(2));
+    const auto second = virtualHid.AddDongle({}, sim::VirtualDonglePath(3));
+    virtualHid.Unplug(first);
+    virtualHid.Unplug(second);
+    StationRun run;
+    TimedOpens hid(virtualHid, run.clock);
+    QueuedEvents events(run.clock);
+    const auto plugAt = [&](std::int64_t at, sim::VirtualHidSystem::InterfaceId id) {
+        if (run.clock.now >= at && !virtualHid.IsPlugged(id)) {
+            virtualHid.Plug(id);
+            events.queue.push_back(DeviceEvent::Arrival);
+        }
+    };
+    run.clock.onSleep = [&](int) {
+        plugAt(1000, first);
+        plugAt(1300, second);
+        run.clock.interrupted = run.log.Lines().size() >= 4;
+    };
+    ASSERT_EQ(run.Run(Parsed({"station", "--log", "mem.csv"}), hid, events), 0);
+    // The dongle plugged in from the start is opened at once; the two arrivals share the look
+    // that comes 500 ms after the later one.
+    using Open = std::pair<std::string, std::int64_t>;
+    EXPECT_EQ(hid.opens, (std::vector<Open>{{sim::VirtualDonglePath(1), 0},
+                                            {sim::VirtualDonglePath(2), 1800},
+                                            {sim::VirtualDonglePath(3), 1800}}));
+}
+
 struct RepeatCase {
     bool repeat;
     std::size_t records;
