@@ -99,6 +99,7 @@ private:
         const std::optional<std::vector<std::string>> present = ListDongleInterfaces(setup_.hid);
         if (!present) {
             if (!listingFailed_) {
+                Erase();
                 setup_.console.Err("lunaferctl: " + ListingFailure().message + " The station keeps trying.\n");
             }
             listingFailed_ = true;
@@ -173,6 +174,7 @@ private:
                        std::string(StationResultName(lost->outcome.result)) + ") is not in it.";
         }
         message += " The station stopped: free space or pick another --log file, then start it again.";
+        Erase();
         setup_.console.Err("lunaferctl: " + message + "\n");
         return ToInt(ExitCode::LogFailed);
     }
