@@ -68,13 +68,17 @@ std::optional<std::int64_t> DongleSession::Begin(std::int64_t nowMs) {
                                      : End(StationResult::PulledOut, nowMs);
     }
     outcome_.info = std::move(info.value());
-    if (!outcome_.info->flags.statusPolling) {
-        return End(StationResult::Error, nowMs, NoStatusFailure(*outcome_.info).message);
-    }
+    // As pair and the window: the command goes to any dongle, even one whose outcome cannot be
+    // followed.
     if (!link_->Send(BuildEnterPairingRequest())) {
         const Failure failure = link_->SendFailure("enter-pairing");
         return link_->StillPresent() ? End(StationResult::Error, nowMs, failure.message)
                                      : End(StationResult::PulledOut, nowMs);
+    }
+    if (!outcome_.info->flags.statusPolling) {
+        return End(StationResult::Error, nowMs,
+                   "Sent the enter-pairing command, but its outcome cannot be followed: " +
+                       NoStatusFailure(*outcome_.info).message);
     }
     // The time-out runs from the enter-pairing request, as pair's does.
     deadlineMs_ = nowMs + std::int64_t{timeoutS_} * 1000;

@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](auto& hid, auto id) {
                     hid.dongle(id) = sim::VirtualDongle({.infoText1 = std::string(sim::OLD_FIRMWARE_INFO_TEXT1)});
                 },
-                "error", "does not report its pairing status"},
+                "error", "Sent the enter-pairing command, but its outcome cannot be followed"},
         EndCase{"PermissionDenied", [](auto& hid, auto id) { hid.SetOpenError(id, OpenError::PermissionDenied); },
                 "error", "permission denied"},
         EndCase{"Silent", [](auto& hid, auto id) { hid.faults(id).silent = true; }, "error",
