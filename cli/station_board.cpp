@@ -19,6 +19,25 @@ std::string Tenths(std::int64_t ms) {
     return buffer;
 }
 
+// A row fits in 80 columns, so the table can be redrawn in place: the path loses what every dongle
+// shares (Windows' "\\?\hid#" and "#{class}"), and a long one keeps its distinguishing end.
+constexpr std::size_t PATH_COLUMNS = 38;
+constexpr std::size_t STATE_COLUMNS = 32;
+
+std::string ShortPath(std::string_view path) {
+    if (path.starts_with("\\\\?\\hid#") || path.starts_with("\\\\?\\HID#")) {
+        path.remove_prefix(8);
+    }
+    if (const std::size_t brace = path.rfind("#{"); brace != std::string_view::npos && path.ends_with("}")) {
+        path = path.substr(0, brace);
+    }
+    std::string text = TerminalText(path);
+    if (text.size() > PATH_COLUMNS) {
+        text = "..." + text.substr(text.size() - (PATH_COLUMNS - 3));
+    }
+    return text;
+}
+
 double PerHour(int count, std::int64_t runMs) {
     return runMs > 0 ? static_cast<double>(count) * 3'600'000.0 / static_cast<double>(runMs) : 0.0;
 }
@@ -49,15 +68,11 @@ void StationCounts::Add(StationResult result) {
 }
 
 std::vector<std::string> BoardLines(const std::vector<BoardRow>& rows, const StationCounts& counts) {
-    std::size_t pathWidth = 4;
-    for (const BoardRow& row : rows) {
-        pathWidth = std::max(pathWidth, TerminalText(row.path).size());
-    }
     std::vector<std::string> lines;
-    lines.push_back(Padded("PATH", pathWidth + 2) + Padded("STATE", 40) + "TIME");
+    lines.push_back(Padded("DONGLE", PATH_COLUMNS + 2) + Padded("STATE", STATE_COLUMNS) + "TIME");
     for (const BoardRow& row : rows) {
-        lines.push_back(Padded(TerminalText(row.path), pathWidth + 2) + Padded(row.state, 40) + Tenths(row.elapsedMs) +
-                        " s");
+        lines.push_back(Padded(ShortPath(row.path), PATH_COLUMNS + 2) +
+                        Padded(row.state.substr(0, STATE_COLUMNS - 1), STATE_COLUMNS) + Tenths(row.elapsedMs) + " s");
     }
     lines.push_back(CountsText(counts));
     return lines;

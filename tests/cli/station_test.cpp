@@ -337,8 +337,19 @@ TEST(StationTerminal, ShowsALiveTableThenTakesItAwayForTheSummary) {
     run.StopAt(100, 3000);
     ASSERT_EQ(run.Run(Parsed({"station"}), hid, events), 0);
     const std::string& out = run.console.out;
-    EXPECT_NE(out.find("PATH"), std::string::npos);
-    EXPECT_NE(out.find(sim::VirtualDonglePath() + "  pairing: "), std::string::npos) << out;
+    EXPECT_NE(out.find("DONGLE"), std::string::npos);
+    // The path without what every dongle's shares, so each row fits in 80 columns.
+    EXPECT_NE(out.find("\nvid_1fc9&pid_e8d8&mi_02#sim&1&0001      pairing: Pairing..."), std::string::npos) << out;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find("\x1b[K\n", start)) != std::string::npos; start = end + 4) {
+        const std::size_t lineStart = out.rfind('\n', end);
+        const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+        std::string row = out.substr(from, end - from);
+        if (const std::size_t j = row.find("\x1b[J"); j != std::string::npos) {
+            row = row.substr(j + 3);
+        }
+        EXPECT_LE(row.size(), 80u) << row;
+    }
     EXPECT_NE(out.find("paired 0, failed 0, timed out 0, pulled out 0, errors 0\x1b[K\n"), std::string::npos);
     const std::size_t summary = out.find("Station: ");
     ASSERT_NE(summary, std::string::npos);
