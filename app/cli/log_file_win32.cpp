@@ -61,6 +61,36 @@ private:
     bool wasEmpty_;
 };
 
+// A record in flight at a crash may have reached the disk in part: the log goes on after its last
+// whole line.
+bool DropTornTail(HANDLE file, LONGLONG size) {
+    constexpr LONGLONG CHUNK = 4096;
+    char buffer[CHUNK];
+    for (LONGLONG end = size; end > 0;) {
+        const LONGLONG start = end > CHUNK ? end - CHUNK : 0;
+        LARGE_INTEGER at{};
+        at.QuadPart = start;
+        DWORD got = 0;
+        const auto wanted = static_cast<DWORD>(end - start);
+        if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) || !ReadFile(file, buffer, wanted, &got, nullptr) ||
+            got != wanted) {
+            return false;
+        }
+        for (DWORD i = wanted; i > 0; --i) {
+            if (buffer[i - 1] == '\n') {
+                if (start + i == size) {
+                    return true;
+                }
+                at.QuadPart = start + i;
+                return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+            }
+        }
+        end = start;
+    }
+    LARGE_INTEGER zero{};
+    return SetFilePointerEx(file, zero, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+}
+
 }  // namespace
 
 std::variant<std::unique_ptr<LogFile>, std::string> OpenLogFile(const std::string& path) {
@@ -70,9 +100,13 @@ std::variant<std::unique_ptr<LogFile>, std::string> OpenLogFile(const std::strin
         return ErrorText(GetLastError());
     }
     LARGE_INTEGER size{};
-    const bool empty = GetFileSizeEx(file, &size) && size.QuadPart == 0;
+    if (!GetFileSizeEx(file, &size) || (size.QuadPart > 0 && !DropTornTail(file, size.QuadPart))) {
+        CloseHandle(file);
+        return std::string("its last line could not be checked");
+    }
     LARGE_INTEGER end{};
-    SetFilePointerEx(file, end, nullptr, FILE_END);
+    const bool empty =
+        SetFilePointerEx(file, end, nullptr, FILE_END) && GetFileSizeEx(file, &size) && size.QuadPart == 0;
     return std::unique_ptr<LogFile>(std::make_unique<WindowsLogFile>(file, empty));
 }
 
