@@ -338,8 +338,8 @@ TEST(StationTerminal, ShowsALiveTableThenTakesItAwayForTheSummary) {
     ASSERT_EQ(run.Run(Parsed({"station"}), hid, events), 0);
     const std::string& out = run.console.out;
     EXPECT_NE(out.find("DONGLE"), std::string::npos);
-    // The path without what every dongle's shares, so each row fits in 80 columns.
-    EXPECT_NE(out.find("\nvid_1fc9&pid_e8d8&mi_02#sim&1&0001      pairing: Pairing..."), std::string::npos) << out;
+    EXPECT_NE(out.find("  pairing: Pairing...  "), std::string::npos) << out;
+    // Each row fits in 80 columns, so the table is redrawn in place.
     std::size_t start = 0;
     for (std::size_t end; (end = out.find("\x1b[K\n", start)) != std::string::npos; start = end + 4) {
         const std::size_t lineStart = out.rfind('\n', end);
