@@ -19,6 +19,10 @@ int RunCommand(const Options& options, Context& context) {
             return RunPair(options, context);
         case Command::ChangeAddress:
             return RunChangeAddress(options, context);
+        case Command::Station:
+            // The station needs device events and a log: app/cli starts it with RunStation.
+            context.console.Err("lunaferctl: station is not available in this build.\n");
+            return ToInt(ExitCode::Usage);
         case Command::Help:
             context.console.Out(HelpText());
             return ToInt(ExitCode::Ok);

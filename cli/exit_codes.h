@@ -12,6 +12,7 @@ enum class ExitCode : int {
     Unsupported = 5,    // the dongle's firmware does not offer what was asked
     TimedOut = 6,       // no reply within the bound, or pairing did not end in time
     PairingFailed = 7,  // the dongle reported a failed pairing
+    LogFailed = 8,      // the station's log could not be written
     Interrupted = 130,  // pairing stopped by Ctrl+C
 };
 

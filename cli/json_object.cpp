@@ -22,6 +22,14 @@ JsonObject& JsonObject::Number(std::string_view key, std::int64_t value) {
     return Member(key, std::to_string(value));
 }
 
+JsonObject& JsonObject::Thousandths(std::string_view key, std::int64_t thousandths) {
+    const char* sign = thousandths < 0 ? "-" : "";
+    const std::int64_t magnitude = thousandths < 0 ? -thousandths : thousandths;
+    std::string fraction = std::to_string(magnitude % 1000);
+    fraction.insert(0, 3 - fraction.size(), '0');
+    return Member(key, sign + std::to_string(magnitude / 1000) + "." + fraction);
+}
+
 JsonObject& JsonObject::Bool(std::string_view key, bool value) {
     return Member(key, value ? "true" : "false");
 }

@@ -13,6 +13,8 @@ class JsonObject {
 public:
     JsonObject& Text(std::string_view key, std::string_view bytes);
     JsonObject& Number(std::string_view key, std::int64_t value);
+    // `thousandths` / 1000 with three decimals, e.g. seconds from milliseconds.
+    JsonObject& Thousandths(std::string_view key, std::int64_t thousandths);
     JsonObject& Bool(std::string_view key, bool value);
     JsonObject& Null(std::string_view key);
     JsonObject& Object(std::string_view key, const JsonObject& value);

@@ -13,9 +13,9 @@ struct CommandName {
     Command command;
 };
 constexpr CommandName COMMANDS[] = {
-    {"list", Command::List},   {"info", Command::Info}, {"status", Command::Status},
-    {"watch", Command::Watch}, {"pair", Command::Pair}, {"change-address", Command::ChangeAddress},
-    {"help", Command::Help},
+    {"list", Command::List},       {"info", Command::Info}, {"status", Command::Status},
+    {"watch", Command::Watch},     {"pair", Command::Pair}, {"change-address", Command::ChangeAddress},
+    {"station", Command::Station}, {"help", Command::Help},
 };
 
 std::optional<int> ParseCount(std::string_view text, int min, int max) {
@@ -81,6 +81,11 @@ private:
             options_.simulate = true;
             return flag();
         }
+        if (name == "--repeat") {
+            options_.repeat = true;
+            stationOptionGiven_ = std::string(name);
+            return flag();
+        }
         if (name == "--sim-silent") {
             options_.sim.silent = true;
             simOptionGiven_ = std::string(name);
@@ -99,7 +104,7 @@ private:
     }
 
     static bool IsValueOption(std::string_view name) {
-        return name == "--device" || name == "--timeout" || name.starts_with("--sim-");
+        return name == "--device" || name == "--timeout" || name == "--log" || name.starts_with("--sim-");
     }
 
     std::optional<UsageError> TakeValue(std::string_view name, std::string_view value) {
@@ -121,6 +126,14 @@ private:
             timeoutGiven_ = true;
             return std::nullopt;
         }
+        if (name == "--log") {
+            if (value.empty()) {
+                return Usage("--log needs a file name.");
+            }
+            options_.logPath = std::string(value);
+            stationOptionGiven_ = option;
+            return std::nullopt;
+        }
         if (!name.starts_with("--sim-")) {
             return Usage("Unknown option '" + option + "'.");
         }
@@ -134,13 +147,15 @@ private:
             return Usage("--sim-firmware takes 'new' or 'old', not '" + std::string(value) + "'.");
         }
         if (name == "--sim-pairing") {
-            if (value == "success" || value == "failure" || value == "never") {
+            if (value == "success" || value == "failure" || value == "never" || value == "mixed") {
                 sim.pairing = value == "success"   ? SimPairing::Success
                               : value == "failure" ? SimPairing::Failure
-                                                   : SimPairing::Never;
+                              : value == "never"   ? SimPairing::Never
+                                                   : SimPairing::Mixed;
                 return std::nullopt;
             }
-            return Usage("--sim-pairing takes 'success', 'failure' or 'never', not '" + std::string(value) + "'.");
+            return Usage("--sim-pairing takes 'success', 'failure', 'never' or 'mixed', not '" + std::string(value) +
+                         "'.");
         }
         if (name == "--sim-dongles") {
             const std::optional<int> count = ParseCount(value, 0, MAX_SIM_DONGLES);
@@ -156,6 +171,31 @@ private:
                 return Usage("--sim-unplug-after takes a number of status polls.");
             }
             sim.unplugAfterPolls = *polls;
+            return std::nullopt;
+        }
+        if (name == "--sim-arrivals") {
+            const std::optional<int> count = ParseCount(value, 1, MAX_SIM_ARRIVALS);
+            if (!count) {
+                return Usage("--sim-arrivals takes a number of dongles from 1 to " + std::to_string(MAX_SIM_ARRIVALS) +
+                             ".");
+            }
+            sim.arrivals = *count;
+            return std::nullopt;
+        }
+        if (name == "--sim-gap") {
+            const std::optional<int> ms = ParseCount(value, 0, MAX_SIM_GAP_MS);
+            if (!ms) {
+                return Usage("--sim-gap takes milliseconds from 0 to " + std::to_string(MAX_SIM_GAP_MS) + ".");
+            }
+            sim.arrivalGapMs = *ms;
+            return std::nullopt;
+        }
+        if (name == "--sim-seed") {
+            const std::optional<int> seed = ParseCount(value, 0, 2147483647);
+            if (!seed) {
+                return Usage("--sim-seed takes a whole number from 0 to 2147483647.");
+            }
+            sim.seed = static_cast<std::uint32_t>(*seed);
             return std::nullopt;
         }
         if (name == "--sim-open-error") {
@@ -194,8 +234,18 @@ private:
             return Usage("No command given.");
         }
         options_.command = *command_;
-        if (timeoutGiven_ && options_.command != Command::Pair) {
-            return Usage("--timeout applies to 'pair' only.");
+        const bool station = options_.command == Command::Station;
+        if (timeoutGiven_ && options_.command != Command::Pair && !station) {
+            return Usage("--timeout applies to 'pair' and 'station' only.");
+        }
+        if (!station && stationOptionGiven_) {
+            return Usage(*stationOptionGiven_ + " applies to 'station' only.");
+        }
+        if (!station && (options_.sim.arrivals > 0 || options_.sim.pairing == SimPairing::Mixed)) {
+            return Usage("--sim-arrivals and --sim-pairing mixed apply to 'station' only.");
+        }
+        if (station && options_.device) {
+            return Usage("--device does not apply to 'station': it pairs every dongle that is plugged in.");
         }
         if (simOptionGiven_ && !options_.simulate) {
             return Usage(*simOptionGiven_ + " needs --simulate.");
@@ -211,6 +261,7 @@ private:
     bool versionAsked_ = false;
     bool timeoutGiven_ = false;
     std::optional<std::string> simOptionGiven_;
+    std::optional<std::string> stationOptionGiven_;
 };
 
 }  // namespace
@@ -235,11 +286,15 @@ Commands:
   watch             poll every 400 ms and print a line whenever something changes (Ctrl+C ends)
   pair              put the dongle into pairing mode and follow it until it succeeds or fails
   change-address    tell the dongle to change the pairing address
+  station           pair every dongle that is plugged in, one after another and several at once,
+                    until Ctrl+C; a line (and a log record) per outcome
 
 Options:
   --json            one JSON object per result (per line for watch)
   --device PATH     use this dongle, as 'lunaferctl list' shows it, when several are plugged in
-  --timeout SECONDS how long pair follows the pairing (default 60)
+  --timeout SECONDS how long pair and station follow a pairing (default 60)
+  --log FILE        station: append one record per outcome (CSV, or JSON lines with --json)
+  --repeat          station: pair a dongle again while it stays plugged in
   --simulate        use a virtual dongle instead of the machine's devices
   --help, -h        show this text
   --version         show the version
@@ -247,10 +302,14 @@ Options:
 Options of the virtual dongle (with --simulate):
   --sim-firmware new|old                firmware with or without status and address change
   --sim-pairing success|failure|never   how pairing ends
+                                        (station: also mixed, a random end for each dongle)
   --sim-dongles N                       how many dongles are plugged in (0 to 4)
   --sim-unplug-after N                  pull the dongle out after N status polls
   --sim-silent                          the dongle answers nothing
   --sim-open-error permission|busy      the dongle cannot be opened
+  --sim-arrivals N                      station: N dongles arrive one after another and leave
+  --sim-gap MS                          station: at most this long between arrivals (default 1500)
+  --sim-seed S                          station: the seed of the arrival times and mixed ends
 
 Exit codes:
   0    success
@@ -261,6 +320,7 @@ Exit codes:
   5    not supported by the dongle's firmware
   6    time-out: no reply within the bound, or pairing did not end in time
   7    pairing failed
+  8    station: the log could not be written
   130  pair interrupted by Ctrl+C
 )";
 }

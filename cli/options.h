@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,10 +11,12 @@
 
 namespace lunafer::cli {
 
-enum class Command { List, Info, Status, Watch, Pair, ChangeAddress, Help, Version };
+enum class Command { List, Info, Status, Watch, Pair, ChangeAddress, Station, Help, Version };
 
 enum class SimFirmware { New, Old };
-enum class SimPairing { Success, Failure, Never };
+// Mixed: each dongle of the station's arrivals ends one way, at random (success, failure, never,
+// or pulled out while pairing).
+enum class SimPairing { Success, Failure, Never, Mixed };
 
 // How `--simulate` sets up the virtual dongle.
 struct SimulationOptions {
@@ -23,11 +26,18 @@ struct SimulationOptions {
     std::optional<int> unplugAfterPolls;  // the dongle is pulled out after this many status polls
     bool silent = false;                  // the dongle answers nothing
     OpenError openError = OpenError::None;
+    // The station's arrivals: this many dongles are plugged in one after another, at random gaps of
+    // up to `arrivalGapMs` drawn from `seed`, and each leaves a while after its pairing ended.
+    int arrivals = 0;
+    int arrivalGapMs = 1500;
+    std::uint32_t seed = 1;
 };
 
 inline constexpr int DEFAULT_PAIR_TIMEOUT_S = 60;
 inline constexpr int MAX_PAIR_TIMEOUT_S = 3600;
 inline constexpr int MAX_SIM_DONGLES = 4;
+inline constexpr int MAX_SIM_ARRIVALS = 10000;
+inline constexpr int MAX_SIM_GAP_MS = 600000;
 
 struct Options {
     Command command = Command::Help;
@@ -36,6 +46,8 @@ struct Options {
     int pairTimeoutS = DEFAULT_PAIR_TIMEOUT_S;
     bool simulate = false;
     SimulationOptions sim;
+    std::optional<std::string> logPath;  // station: append one record per outcome
+    bool repeat = false;                 // station: pair a dongle again while it stays plugged in
 };
 
 struct UsageError {

@@ -72,6 +72,8 @@ std::string_view ExitCodeName(ExitCode code) {
             return "timeout";
         case ExitCode::PairingFailed:
             return "pairing_failed";
+        case ExitCode::LogFailed:
+            return "log_failed";
         case ExitCode::Interrupted:
             return "interrupted";
     }

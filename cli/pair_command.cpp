@@ -4,6 +4,7 @@
 #include "cli/command_set.h"
 #include "cli/device_text.h"
 #include "cli/output.h"
+#include "cli/pairing_progress.h"
 #include "protocol/commands.h"
 
 namespace lunafer::cli {
@@ -38,23 +39,20 @@ public:
         Say("Pairing with " + TerminalText(link_.path()) + " for up to " + std::to_string(options_.pairTimeoutS) +
             " s: put the keyboard into pairing mode now.\n");
         const std::int64_t deadline = start_ + std::int64_t{options_.pairTimeoutS} * 1000;
-        int failedInRow = 0;
         for (;;) {
             const Poll poll = link_.PollStatus();
-            if (poll.result == PollResult::Failed) {
-                if (!link_.StillPresent()) {
-                    return Abort(link_.PulledOut());
-                }
-                if (++failedInRow >= FAILED_POLLS_LIMIT) {
-                    return Abort(link_.StoppedAnswering());
-                }
-            } else {
-                failedInRow = 0;
+            const std::optional<PairEnd> end = progress_.Apply(poll, link_);
+            if (progress_.changed() && !Countdown() && !options_.json) {
+                context_.console.Out(StatusLine(*progress_.shown()));
             }
-            if (poll.result == PollResult::Accepted) {
-                if (const std::optional<PairResult> outcome = Follow(tracker_.Apply(poll.status))) {
-                    return Finish(*outcome);
-                }
+            if (end == PairEnd::PulledOut) {
+                return Abort(link_.PulledOut());
+            }
+            if (end == PairEnd::StoppedAnswering) {
+                return Abort(link_.StoppedAnswering());
+            }
+            if (end) {
+                return Finish(*end == PairEnd::Success ? PairResult::Success : PairResult::Failed);
             }
             const std::int64_t remaining = deadline - context_.clock.NowMs();
             if (remaining <= 0) {
@@ -68,25 +66,6 @@ public:
     }
 
 private:
-    // An outcome counts only once the dongle has been seen pairing: until then a reply may still
-    // tell how the previous pairing ended.
-    std::optional<PairResult> Follow(const StatusView& view) {
-        if (!shown_ || view != *shown_) {
-            shown_ = view;
-            if (!Countdown() && !options_.json) {
-                context_.console.Out(StatusLine(view));
-            }
-        }
-        if (view.dongle.colourClass == STATE_CLASS_PAIRING) {
-            seenPairing_ = true;
-        } else if (seenPairing_ && view.dongle.colourClass == STATE_CLASS_SUCCESSFUL) {
-            return PairResult::Success;
-        } else if (seenPairing_ && view.dongle.colourClass == STATE_CLASS_FAILED) {
-            return PairResult::Failed;
-        }
-        return std::nullopt;
-    }
-
     bool Countdown() const { return !options_.json && context_.console.IsTerminal(); }
 
     void Say(const std::string& text) {
@@ -100,9 +79,9 @@ private:
             return;
         }
         std::string line = "\r" + std::to_string((remainingMs + 999) / 1000) + " s left";
-        if (shown_) {
-            line +=
-                "  dongle: " + std::string(shown_->dongle.state) + "  keyboard: " + std::string(shown_->keyboard.state);
+        if (progress_.shown()) {
+            line += "  dongle: " + std::string(progress_.shown()->dongle.state) +
+                    "  keyboard: " + std::string(progress_.shown()->keyboard.state);
         }
         context_.console.Out(line + "\x1b[K");
         countdownShown_ = true;
@@ -149,16 +128,16 @@ private:
                 .Text("device", link_.path())
                 .Text("result", ResultName(result))
                 .Number("elapsed_ms", context_.clock.NowMs() - start_);
-            if (shown_) {
-                AddStatus(json, *shown_);
+            if (progress_.shown()) {
+                AddStatus(json, *progress_.shown());
             } else {
                 json.Null("dongle").Null("keyboard");
             }
             context_.console.Out(json.str() + "\n");
         } else if (!failure) {
-            context_.console.Out("Pairing successful.\n" + StatusTable(*shown_));
-        } else if (Countdown() && shown_) {
-            context_.console.Out(StatusTable(*shown_));
+            context_.console.Out("Pairing successful.\n" + StatusTable(*progress_.shown()));
+        } else if (Countdown() && progress_.shown()) {
+            context_.console.Out(StatusTable(*progress_.shown()));
         }
         if (!failure) {
             return ToInt(ExitCode::Ok);
@@ -171,9 +150,7 @@ private:
     Context& context_;
     DongleLink& link_;
     std::int64_t start_;
-    StatusTracker tracker_;
-    std::optional<StatusView> shown_;
-    bool seenPairing_ = false;
+    PairingProgress progress_;
     bool countdownShown_ = false;
 };
 

@@ -7,6 +7,7 @@
 
 #include "app/cli/device_text_rule.h"
 #include "app/cli/platform_hid.h"
+#include "app/cli/run_station.h"
 #include "app/cli/stdio_console.h"
 #include "app/cli/system_clock.h"
 #include "app/cli/terminal.h"
@@ -31,6 +32,11 @@ int main(int argc, char** argv) {
     if (options.command == Command::Help || options.command == Command::Version) {
         console.Out(options.command == Command::Help ? HelpText() : VersionText());
         return ToInt(ExitCode::Ok);
+    }
+
+    if (options.command == Command::Station) {
+        InstallInterruptHandler();
+        return RunStationCommand(options, console);
     }
 
     std::unique_ptr<HidSystem> hid;

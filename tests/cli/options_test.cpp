@@ -57,12 +57,36 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"pair", "--timeout", "0"}, "--timeout takes whole seconds"},
                       BadCase{{"pair", "--timeout", "5s"}, "--timeout takes whole seconds"},
                       BadCase{{"pair", "--timeout", "99999"}, "--timeout takes whole seconds"},
-                      BadCase{{"status", "--timeout", "5"}, "applies to 'pair' only"},
+                      BadCase{{"status", "--timeout", "5"}, "applies to 'pair' and 'station' only"},
                       BadCase{{"info", "--json=yes"}, "takes no value"}, BadCase{{"info", "--device="}, "needs a path"},
                       BadCase{{"info", "--sim-firmware", "old"}, "needs --simulate"},
                       BadCase{{"info", "--simulate", "--sim-firmware", "ancient"}, "'new' or 'old'"},
-                      BadCase{{"pair", "--simulate", "--sim-pairing", "maybe"}, "'success', 'failure' or 'never'"},
-                      BadCase{{"list", "--simulate", "--sim-dongles", "9"}, "from 0 to 4"}));
+                      BadCase{{"pair", "--simulate", "--sim-pairing", "maybe"},
+                              "'success', 'failure', 'never' or 'mixed'"},
+                      BadCase{{"list", "--simulate", "--sim-dongles", "9"}, "from 0 to 4"},
+                      BadCase{{"pair", "--log", "x.csv"}, "--log applies to 'station' only"},
+                      BadCase{{"watch", "--repeat"}, "--repeat applies to 'station' only"},
+                      BadCase{{"station", "--log="}, "--log needs a file name"},
+                      BadCase{{"station", "--device", "/dev/hidraw1"}, "does not apply to 'station'"},
+                      BadCase{{"pair", "--simulate", "--sim-arrivals", "3"}, "apply to 'station' only"},
+                      BadCase{{"pair", "--simulate", "--sim-pairing", "mixed"}, "apply to 'station' only"},
+                      BadCase{{"station", "--simulate", "--sim-arrivals", "0"}, "from 1 to 10000"},
+                      BadCase{{"station", "--simulate", "--sim-gap", "-1"}, "--sim-gap takes milliseconds"},
+                      BadCase{{"station", "--sim-seed", "7"}, "needs --simulate"}));
+
+TEST(OptionsTest, ReadsTheStationsOptions) {
+    const auto parsed = Parse({"station", "--log", "out.csv", "--repeat", "--timeout", "30", "--simulate",
+                               "--sim-arrivals=12", "--sim-gap", "0", "--sim-seed", "9", "--sim-pairing", "mixed"});
+    const Options& options = std::get<Options>(parsed);
+    EXPECT_EQ(options.command, Command::Station);
+    EXPECT_EQ(options.logPath, "out.csv");
+    EXPECT_TRUE(options.repeat);
+    EXPECT_EQ(options.pairTimeoutS, 30);
+    EXPECT_EQ(options.sim.arrivals, 12);
+    EXPECT_EQ(options.sim.arrivalGapMs, 0);
+    EXPECT_EQ(options.sim.seed, 9u);
+    EXPECT_EQ(options.sim.pairing, SimPairing::Mixed);
+}
 
 }  // namespace
 }  // namespace lunafer::cli

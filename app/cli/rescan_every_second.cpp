@@ -1,0 +1,18 @@
+#include <chrono>
+#include <thread>
+
+#include "app/cli/platform_device_events.h"
+
+namespace lunafer::cli {
+
+DeviceEvent RescanEverySecond::Wait(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    waitedMs_ += ms;
+    if (waitedMs_ >= 1000) {
+        waitedMs_ = 0;
+        return DeviceEvent::Removal;  // look now: a removal's look needs no settling
+    }
+    return DeviceEvent::None;
+}
+
+}  // namespace lunafer::cli

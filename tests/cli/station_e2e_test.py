@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""lunaferctl station end to end: the real executable with virtual dongles arriving over time, its
+output, Ctrl+C, and its log after kill -9, on a full file system and on a read-only one.
+
+Usage: station_e2e_test.py LUNAFERCTL GROUP     (exit 77: the group cannot run here, skipped)
+"""
+import csv
+import os
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+EXE = sys.argv[1]
+FIELDS = ["time", "path", "info1", "info2", "outcome", "dongle_par1", "dongle_par2", "keyboard_par1",
+          "keyboard_par2", "seconds", "detail"]
+OUTCOMES = {"paired", "failed", "timeout", "pulled-out", "error", "interrupted"}
+SKIP = 77
+failures = []
+
+
+def check(name, condition, detail=""):
+    if not condition:
+        failures.append(f"{name}: {detail}")
+
+
+def start(*args):
+    return subprocess.Popen([EXE, "--simulate", "station"] + list(args), stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+
+
+def read_lines(process, wanted, bound_s=60):
+    """Outcome lines from the station's output until `wanted` came or the bound passed."""
+    lines = []
+    end = time.monotonic() + bound_s
+    while len(lines) < wanted and time.monotonic() < end:
+        ready, _, _ = select.select([process.stdout], [], [], 0.5)
+        if ready:
+            line = process.stdout.readline()
+            if not line:
+                break
+            lines.append(line)
+    return lines
+
+
+def log_rows(name, path):
+    """The CSV log's records; every line must be whole and have every field."""
+    with open(path, newline="", encoding="utf-8") as log:
+        text = log.read()
+    check(name, text.endswith("\n"), f"the log ends in a torn line: {text[-120:]!r}")
+    lines = text.splitlines()
+    check(name, lines and lines[0] == ",".join(FIELDS), f"header: {lines[:1]!r}")
+    check(name, lines.count(lines[0]) == 1, "the header is in the log more than once")
+    rows = list(csv.DictReader(lines))
+    for row in rows:
+        whole = None not in row.values() and None not in row and row["outcome"] in OUTCOMES
+        check(name, whole, f"not a whole record: {row!r}")
+    return rows
+
+
+def outcome_key(line):
+    """(time, outcome, path) of a printed outcome line."""
+    parts = line.split("  ")
+    return tuple(parts[:3])
+
+
+def group_output():
+    with tempfile.TemporaryDirectory() as directory:
+        log = os.path.join(directory, "station.csv")
+        process = start("--sim-arrivals", "3", "--sim-gap", "0", "--timeout", "2", "--log", log)
+        lines = read_lines(process, 3)
+        process.send_signal(signal.SIGINT)
+        out, err = process.communicate(timeout=30)
+        check("output", process.returncode == 0, f"exit {process.returncode}: {err}")
+        check("output", len(lines) == 3 and all(" paired " in line for line in lines), f"{lines!r}")
+        check("output", "\x1b" not in "".join(lines) + out, "terminal codes in plain output")
+        check("output", out.startswith("Station: paired 3, failed 0, timed out 0, pulled out 0, errors 0 in "), out)
+        check("output", "per hour" in out, out)
+        check("output", "Ctrl+C ends" in err, err)
+        rows = log_rows("output", log)
+        check("output", [r["outcome"] for r in rows] == ["paired"] * 3, f"{rows!r}")
+        check("output", all(len(r["dongle_par1"]) == 14 and len(r["keyboard_par2"]) == 14 for r in rows), f"{rows!r}")
+
+
+def group_kill():
+    with tempfile.TemporaryDirectory() as directory:
+        log = os.path.join(directory, "station.csv")
+        process = start("--sim-arrivals", "200", "--sim-gap", "100", "--sim-pairing", "mixed", "--timeout", "2",
+                        "--log", log)
+        lines = read_lines(process, 12)
+        os.kill(process.pid, signal.SIGKILL)
+        rest, _ = process.communicate(timeout=30)
+        lines += rest.splitlines(keepends=True)
+        check("kill", len(lines) >= 12, f"only {len(lines)} outcomes before the kill")
+        rows = log_rows("kill", log)
+        logged = {(r["time"], r["outcome"], r["path"]) for r in rows}
+        # Each outcome is logged before it is printed: every printed one is in the log.
+        for line in lines:
+            check("kill", outcome_key(line) in logged, f"printed but not logged: {line!r}")
+        check("kill", {r["outcome"] for r in rows} >= {"paired", "failed"}, f"{rows!r}")
+
+        # A power cut mid-record leaves a torn tail: the next start drops it and appends whole lines.
+        with open(log, "a", encoding="utf-8") as torn:
+            torn.write('2026-12-16T04:41:07Z,"/dev/hidraw9#vid_1fc9&pid_e8d8&mi_02","Lun')
+        process = start("--sim-arrivals", "2", "--sim-gap", "0", "--log", log)
+        more = read_lines(process, 2)
+        process.send_signal(signal.SIGINT)
+        process.communicate(timeout=30)
+        after = log_rows("kill, restarted", log)
+        check("kill, restarted", len(after) == len(rows) + len(more) and len(more) == 2,
+              f"{len(rows)} + {len(more)} != {len(after)}")
+
+
+def group_devfull():
+    process = start("--sim-arrivals", "2", "--sim-gap", "0", "--log", "/dev/full")
+    try:
+        out, err = process.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        out, err = process.communicate()
+    check("devfull", process.returncode == 8, f"exit {process.returncode}: {err}")
+    check("devfull", "Could not write the log /dev/full: No space left on device." in err, err)
+    check("devfull", "The station stopped" in err, err)
+
+
+def mount_tmpfs(directory, options):
+    done = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", directory], capture_output=True)
+    return done.returncode == 0
+
+
+def group_fullfs():
+    with tempfile.TemporaryDirectory() as directory:
+        if not mount_tmpfs(directory, "size=4k"):
+            print("SKIP: cannot mount a small tmpfs here (needs root)")
+            return SKIP
+        try:
+            log = os.path.join(directory, "station.csv")
+            process = start("--sim-arrivals", "200", "--sim-gap", "20", "--log", log)
+            try:
+                out, err = process.communicate(timeout=120)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                out, err = process.communicate()
+            check("fullfs", process.returncode == 8, f"exit {process.returncode}: {err}")
+            check("fullfs", "No space left on device" in err and "is not in it" in err, err)
+            rows = log_rows("fullfs", log)
+            check("fullfs", len(rows) >= 5, f"{len(rows)} records")
+        finally:
+            subprocess.run(["umount", directory])
+    return 0
+
+
+def group_readonly():
+    with tempfile.TemporaryDirectory() as directory:
+        if not mount_tmpfs(directory, "ro"):
+            print("SKIP: cannot mount a read-only tmpfs here (needs root)")
+            return SKIP
+        try:
+            process = start("--sim-arrivals", "1", "--log", os.path.join(directory, "station.csv"))
+            out, err = process.communicate(timeout=60)
+            check("readonly", process.returncode == 8, f"exit {process.returncode}: {err}")
+            check("readonly", "Cannot open the log" in err and "Read-only file system" in err, err)
+            check("readonly", out == "", out)
+        finally:
+            subprocess.run(["umount", directory])
+    return 0
+
+
+if __name__ == "__main__":
+    result = {"output": group_output, "kill": group_kill, "devfull": group_devfull, "fullfs": group_fullfs,
+              "readonly": group_readonly}[sys.argv[2]]()
+    for failure in failures:
+        print("FAIL", failure)
+    print(f"station {sys.argv[2]}: {len(failures)} failed")
+    sys.exit(1 if failures else (result or 0))

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/device_events.h"
+#include "cli/log_file.h"
+#include "cli/station.h"
+#include "tests/cli/cli_fixture.h"
+
+namespace lunafer::cli::fixture {
+
+// A log in memory; it can refuse records from the Nth on, as a full disk does. Safe to read from
+// the test's thread while a station writes.
+class MemoryLog final : public LogFile {
+public:
+    bool WasEmpty() const override { return true; }
+    std::optional<std::string> Append(std::string_view record) override {
+        const std::lock_guard lock(mutex);
+        if (failFrom && appends >= *failFrom) {
+            return std::string("No space left on device");
+        }
+        ++appends;
+        text += record;
+        return std::nullopt;
+    }
+    std::vector<std::string> Lines() const {
+        const std::lock_guard lock(mutex);
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+            lines.push_back(text.substr(start, end - start));
+        }
+        return lines;
+    }
+
+    mutable std::mutex mutex;
+    std::string text;
+    int appends = 0;
+    std::optional<int> failFrom;
+};
+
+// Device events that the test queues; waiting moves the fake clock.
+class QueuedEvents final : public DeviceEventSource {
+public:
+    explicit QueuedEvents(FakeClock& clock) : clock_(clock) {}
+    DeviceEvent Wait(int ms) override {
+        if (queue.empty()) {
+            clock_.Sleep(ms);
+        }
+        if (queue.empty()) {
+            return DeviceEvent::None;
+        }
+        const DeviceEvent event = queue.front();
+        queue.pop_front();
+        return event;
+    }
+    std::deque<DeviceEvent> queue;
+
+private:
+    FakeClock& clock_;
+};
+
+// The "outcome" column of the CSV records in `lines` (the header skipped).
+inline std::vector<std::string> CsvColumn(const std::vector<std::string>& lines, std::size_t column) {
+    std::vector<std::string> values;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::size_t start = 0;
+        bool quoted = false;
+        std::size_t index = 0;
+        std::string value;
+        for (std::size_t at = 0; at <= lines[i].size(); ++at) {
+            const char c = at < lines[i].size() ? lines[i][at] : ',';
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (c == ',' && !quoted) {
+                if (index == column) {
+                    value = lines[i].substr(start, at - start);
+                    break;
+                }
+                ++index;
+                start = at + 1;
+            }
+        }
+        values.push_back(value);
+    }
+    return values;
+}
+
+}  // namespace lunafer::cli::fixture
