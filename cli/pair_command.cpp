@@ -4,6 +4,7 @@
 #include "cli/command_set.h"
 #include "cli/device_text.h"
 #include "cli/output.h"
+#include "hid/dongle_exchange.h"
 #include "protocol/commands.h"
 
 namespace lunafer::cli {
@@ -61,7 +62,7 @@ public:
                 return Finish(PairResult::TimedOut);
             }
             ShowCountdown(remaining);
-            if (!context_.clock.Sleep(static_cast<int>(std::min<std::int64_t>(POLL_PERIOD_MS, remaining)))) {
+            if (!context_.clock.Sleep(static_cast<int>(std::min<std::int64_t>(POLL_INTERVAL_MS, remaining)))) {
                 return Finish(PairResult::Interrupted);
             }
         }

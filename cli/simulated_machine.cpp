@@ -51,7 +51,8 @@ SimulatedMachine::SimulatedMachine(const SimulationOptions& options)
     if (options.dongles > 0) {
         dongles_.push_back({sim::PopulateScenario(system_, {firmware, true}), sim::VirtualDonglePath(1)});
     } else {
-        system_.AddForeignInterface(sim::VirtualInterfacePath("vid_046d&pid_c077", 1));  // a mouse
+        system_.AddForeignInterface(
+            sim::VirtualInterfacePath("vid_046d&pid_c077", sim::FIRST_FOREIGN_SERIAL));  // a mouse
     }
     for (int serial = 2; serial <= options.dongles; ++serial) {
         firmware.seed = static_cast<std::uint32_t>(serial);

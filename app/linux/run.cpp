@@ -1,6 +1,7 @@
 #include "app/linux/run.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <cstdio>
 
 #include "app/linux/command_line.h"
@@ -10,6 +11,7 @@
 #include "ui/lunafer_dlg.h"
 #include "ui/qt/logging.h"
 #include "ui/qt/lunafer_window.h"
+#include "ui/qt/utf8_text.h"
 
 namespace lunafer::app {
 
@@ -17,6 +19,16 @@ int RunWindow(HidSystem& hid, qt::DeviceEvents& events, const QList<QAction*>& e
     qt::LunaferWindow window(events);
     for (QAction* action : extraMenuActions) {
         window.AddContextAction(action);
+    }
+    // The window is made before the dialog starts, as the Windows dialog is; a display that
+    // refuses it ends the program with an error instead of an event loop with nothing to show.
+    window.winId();  // creates the platform window
+    if (window.windowHandle() == nullptr || window.windowHandle()->handle() == nullptr) {
+        std::fprintf(stderr,
+                     "lunafer: the window could not be created: the display (Qt platform \"%s\") refused it. "
+                     "Start it from a desktop session, or under xvfb-run.\n",
+                     QGuiApplication::platformName().toLocal8Bit().constData());
+        return WINDOW_NOT_CREATED;
     }
     CLunaferDlg dialog(window, hid);
     window.Attach(&dialog);
@@ -67,7 +79,7 @@ int RunLunafer(int argc, char** argv) {
         if (line.ends_with('\n')) {
             line.remove_suffix(1);
         }
-        qCDebug(lcLunafer).noquote() << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+        qCDebug(lcLunafer).noquote() << qt::FromUtf8(line);
     });
     UdevDeviceEvents events;
     return RunWindow(hid, events);
