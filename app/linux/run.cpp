@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QWindow>
 #include <cstdio>
+#include <optional>
 
 #include "app/linux/command_line.h"
+#include "app/linux/qt_fatal_exit.h"
 #include "app/linux/simulation.h"
 #include "app/linux/udev_device_events.h"
 #include "hid/linux/hidraw_system.h"
@@ -22,7 +24,10 @@ int RunWindow(HidSystem& hid, qt::DeviceEvents& events, const QList<QAction*>& e
     }
     // The window is made before the dialog starts, as the Windows dialog is; a display that
     // refuses it ends the program with an error instead of an event loop with nothing to show.
-    window.winId();  // creates the platform window
+    {
+        const QtFatalExit refused(WINDOW_NOT_CREATED);
+        window.winId();  // creates the platform window
+    }
     if (window.windowHandle() == nullptr || window.windowHandle()->handle() == nullptr) {
         std::fprintf(stderr,
                      "lunafer: the window could not be created: the display (Qt platform \"%s\") refused it. "
@@ -66,7 +71,9 @@ int RunLunafer(int argc, char** argv) {
         return 1;
     }
 
+    std::optional<QtFatalExit> noDisplay(std::in_place, WINDOW_NOT_CREATED);  // a platform that cannot start
     QApplication app(argc, argv);
+    noDisplay.reset();
     QApplication::setApplicationName(QStringLiteral("lunafer"));
     QApplication::setApplicationVersion(QStringLiteral(LUNAFER_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("lunafer"));

@@ -2,7 +2,10 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/win32/lunafer_app.h"
 #include "hid/win32/wide_text.h"
@@ -173,18 +176,48 @@ TEST_F(LunaferWindowTest, EscEndsTheProgram) {
     EXPECT_EQ(exitCode, 0u);
 }
 
-// A copy of Lunafer.exe without its window's template: the dialog cannot be made. The program
-// must end by itself with an exit code that says so, and show no box (one would hold it open).
+// The words of a dialog template whose one control is of a class no one registered: the system
+// cannot make such a dialog.
+std::vector<WORD> UnmakeableDialogTemplate() {
+    std::vector<WORD> words;
+    const auto add = [&](std::initializer_list<DWORD> values, bool asDwords) {
+        for (const DWORD value : values) {
+            words.push_back(LOWORD(value));
+            if (asDwords) {
+                words.push_back(HIWORD(value));
+            }
+        }
+    };
+    add({WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0}, true);  // style, extended style
+    add({1, 0, 0, 100, 50}, false);                         // one control; x, y, width, height
+    add({0, 0, 0}, false);                                  // no menu, the dialog class, no caption
+    if (words.size() % 2 != 0) {
+        words.push_back(0);  // the control starts on a DWORD
+    }
+    add({WS_CHILD | WS_VISIBLE, 0}, true);
+    add({0, 0, 50, 14, 1000}, false);  // x, y, width, height, id
+    for (const wchar_t c : std::wstring_view(L"Lunafer.NoSuchClass")) {
+        words.push_back(static_cast<WORD>(c));
+    }
+    add({0, 0, 0}, false);  // end of the class name, no text, no creation data
+    return words;
+}
+
+// A copy of Lunafer.exe whose window template names a control class that does not exist: the
+// dialog cannot be made. The program must end by itself with an exit code that says so, and show
+// no box (one would hold it open).
 TEST(LunaferWindowNotMadeTest, EndsWithAnErrorCodeAndNoBox) {
     wchar_t folder[MAX_PATH] = {};
     ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);
     const std::wstring copy =
-        std::wstring(folder) + L"Lunafer-without-template-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+        std::wstring(folder) + L"Lunafer-unmakeable-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
     ASSERT_TRUE(CopyFileW(g_lunaferPath.c_str(), copy.c_str(), FALSE)) << "error " << GetLastError();
     HANDLE update = BeginUpdateResourceW(copy.c_str(), FALSE);
     ASSERT_NE(update, nullptr) << "error " << GetLastError();
-    const WORD chinesePrc = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
-    ASSERT_TRUE(UpdateResourceW(update, RT_DIALOG, MAKEINTRESOURCEW(IDD_MAIN_DIALOG), chinesePrc, nullptr, 0));
+    std::vector<WORD> dialog = UnmakeableDialogTemplate();
+    ASSERT_TRUE(UpdateResourceW(update, RT_DIALOG, MAKEINTRESOURCEW(IDD_MAIN_DIALOG),
+                                MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), dialog.data(),
+                                static_cast<DWORD>(dialog.size() * sizeof(WORD))));
     ASSERT_TRUE(EndUpdateResourceW(update, FALSE)) << "error " << GetLastError();
 
     STARTUPINFOW startup{};
