@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "bench/allocation_counter.h"
-#include "bench/null_window_host.h"
 #include "hid/device_path.h"
 #include "hid/sim/virtual_hid_system.h"
+#include "tests/support/null_window_host.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/resource_ids.h"
 
@@ -19,7 +19,7 @@ namespace {
 void BM_PollTick(benchmark::State& state) {
     sim::VirtualHidSystem hid;
     hid.AddDongle();
-    NullWindowHost host;
+    testing::NullWindowHost host;
     CLunaferDlg dlg(host, hid);
     dlg.OnInitDialog();
     const auto before = AllocationCount();
@@ -52,7 +52,7 @@ BENCHMARK(BM_MatchDevicePath64);
 // The colour rule, asked for every control of the window on every paint.
 void BM_OnCtlColor(benchmark::State& state) {
     sim::VirtualHidSystem hid;
-    NullWindowHost host;
+    testing::NullWindowHost host;
     CLunaferDlg dlg(host, hid);
     const int ids[] = {IDC_CONN_STATUS,   IDC_INFO_LINE1,    IDC_INFO_LINE2,       IDC_DONGLE_STATE,
                        IDC_DONGLE_PAR1,   IDC_DONGLE_PAR2,   IDC_KEYBOARD_STATE,   IDC_KEYBOARD_PAR1,

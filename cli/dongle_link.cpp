@@ -4,10 +4,11 @@
 
 #include "cli/device_text.h"
 #include "hid/device_path.h"
+#include "hid/dongle_exchange.h"
+#include "hid/interface_presence.h"
 #include "hid/reply_wait.h"
 #include "hid/report_link.h"
 #include "protocol/commands.h"
-#include "ui/lunafer_dlg.h"
 
 namespace lunafer::cli {
 namespace {
@@ -137,7 +138,7 @@ Poll DongleLink::PollStatus() {
 
 Result<PairingStatus> DongleLink::AwaitStatus(Clock& clock) {
     for (int poll = 0; poll < FIRST_STATUS_POLLS; ++poll) {
-        if (poll != 0 && !clock.Sleep(POLL_PERIOD_MS)) {
+        if (poll != 0 && !clock.Sleep(POLL_INTERVAL_MS)) {
             return Failure{ExitCode::Interrupted, "Interrupted."};
         }
         const Poll result = PollStatus();
@@ -158,16 +159,7 @@ bool DongleLink::Send(const HidReport& report) {
 }
 
 bool DongleLink::StillPresent() {
-    const std::optional<std::vector<std::string>> paths = hid_->ListInterfacePaths();
-    if (!paths) {
-        return false;
-    }
-    for (const std::string& present : *paths) {
-        if (present == path_) {
-            return true;
-        }
-    }
-    return false;
+    return IsInterfaceListed(*hid_, path_);
 }
 
 Failure DongleLink::PulledOut() const {

@@ -43,8 +43,6 @@ struct Poll {
     PairingStatus status;
 };
 
-// Milliseconds between status polls, as the window's timer ticks.
-inline constexpr int POLL_PERIOD_MS = 400;
 // Polls that may pass without an accepted status reply before a command gives up on the first one.
 inline constexpr int FIRST_STATUS_POLLS = 5;
 // Failed polls in a row, with the dongle still listed, after which following it is given up.

@@ -5,6 +5,7 @@
 #include "cli/device_text.h"
 #include "cli/output.h"
 #include "cli/pairing_progress.h"
+#include "hid/dongle_exchange.h"
 #include "protocol/commands.h"
 
 namespace lunafer::cli {
@@ -59,7 +60,7 @@ public:
                 return Finish(PairResult::TimedOut);
             }
             ShowCountdown(remaining);
-            if (!context_.clock.Sleep(static_cast<int>(std::min<std::int64_t>(POLL_PERIOD_MS, remaining)))) {
+            if (!context_.clock.Sleep(static_cast<int>(std::min<std::int64_t>(POLL_INTERVAL_MS, remaining)))) {
                 return Finish(PairResult::Interrupted);
             }
         }

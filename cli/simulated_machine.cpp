@@ -74,7 +74,8 @@ SimulatedMachine::SimulatedMachine(const SimulationOptions& options)
         dongles_.push_back({sim::PopulateScenario(system_, {firmware, true}), sim::VirtualDonglePath(1), counter_, 0,
                             std::nullopt, 0, true, true});
     } else {
-        system_.AddForeignInterface(sim::VirtualInterfacePath("vid_046d&pid_c077", 1));  // a mouse
+        system_.AddForeignInterface(
+            sim::VirtualInterfacePath("vid_046d&pid_c077", sim::FIRST_FOREIGN_SERIAL));  // a mouse
     }
     for (int serial = 2; serial <= options.dongles; ++serial) {
         firmware.seed = static_cast<std::uint32_t>(serial);

@@ -1,6 +1,7 @@
 #include "cli/command_set.h"
 #include "cli/device_text.h"
 #include "cli/output.h"
+#include "hid/dongle_exchange.h"
 
 namespace lunafer::cli {
 
@@ -56,7 +57,7 @@ int RunWatch(const Options& options, Context& context) {
     show(shown);
 
     int failedInRow = 0;
-    while (context.clock.Sleep(POLL_PERIOD_MS)) {
+    while (context.clock.Sleep(POLL_INTERVAL_MS)) {
         const Poll poll = link.PollStatus();
         if (poll.result == PollResult::Failed) {
             if (!link.StillPresent()) {

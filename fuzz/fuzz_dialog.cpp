@@ -9,6 +9,7 @@
 #include "fuzz/fuzz_input.h"
 #include "fuzz/fuzzed_hid.h"
 #include "protocol/pairing_status.h"
+#include "tests/support/null_window_host.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/resource_ids.h"
 #include "ui/texts.h"
@@ -43,7 +44,8 @@ private:
     int id_;
 };
 
-class CheckingHost final : public WindowHost {
+// The do-nothing window, but for what the fuzzer feeds or checks.
+class CheckingHost final : public testing::NullWindowHost {
 public:
     explicit CheckingHost(fuzz::FuzzInput& in) : in_(in) {
         for (int id : {IDC_CONN_STATUS, IDC_GET_HID_INFO, IDC_INFO_LINE1, IDC_INFO_LINE2, IDC_DONGLE_STATE,
@@ -94,25 +96,13 @@ public:
     void SetTimer(unsigned id, unsigned) override { timers.insert(id); }
     void KillTimer(unsigned id) override { timers.erase(id); }
     bool RegisterDeviceNotification(DeviceInterfaceClass) override { return in_.Range(0, 15) != 0; }
-    void OutputDebugLine(std::string_view) override {}
-    void Sleep(unsigned) override {}
-    void SetIcon(IconSize) override {}
-    void SetControlFont(int, const PointFont&) override {}
-    void RemoveThickFrame() override {}
-    bool HasSystemMenu() override { return true; }
-    void AppendSystemMenuSeparator() override {}
-    void AppendSystemMenuItem(unsigned, std::string_view) override {}
     void RunAboutBox() override {
         if (duringMessageBox) {
             duringMessageBox();
         }
     }
-    void DefaultSysCommand(unsigned, std::intptr_t) override {}
     bool IsIconic() override { return in_.Bool(); }
     PixelSize ClientSize() override { return {in_.Range(-8, 200), in_.Range(-8, 200)}; }
-    PixelSize LargeIconSize() override { return {32, 32}; }
-    void PaintMinimisedIcon(std::int32_t, std::int32_t) override {}
-    void DefaultPaint() override {}
 
 private:
     fuzz::FuzzInput& in_;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "hid/device_path.h"
+#include "hid/interface_presence.h"
 #include "hid/reply_wait.h"
 #include "hid/report_link.h"
 #include "protocol/commands.h"
@@ -199,7 +200,7 @@ void CLunaferDlg::OnHidArrival() {
 void CLunaferDlg::OnRemoveComplete() {
     m_host.OutputDebugLine(texts::DEBUG_REMOVE_COMPLETE);
     // Another device went away while the dongle is still there: keep the working link.
-    if (m_hDevice && IsStillPresent(m_strDevicePath)) {
+    if (m_hDevice && IsInterfaceListed(m_hid, m_strDevicePath)) {
         return;
     }
     ShowDisconnected();
@@ -207,19 +208,6 @@ void CLunaferDlg::OnRemoveComplete() {
         m_host.KillTimer(POLL_TIMER_ID);
     }
     CloseDevice();
-}
-
-bool CLunaferDlg::IsStillPresent(const std::string& path) {
-    const auto paths = m_hid.ListInterfacePaths();
-    if (!paths) {
-        return false;
-    }
-    for (const std::string& present : *paths) {
-        if (present == path) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // ---- Report exchange ----

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "hid/dongle_exchange.h"
 #include "hid/hid_system.h"
 #include "protocol/hid_report.h"
 #include "ui/colour_rules.h"
@@ -13,16 +14,10 @@
 namespace lunafer {
 
 inline constexpr unsigned POLL_TIMER_ID = 1;
-inline constexpr unsigned POLL_INTERVAL_MS = 400;
-inline constexpr int INFO_READ_TIMEOUT_MS = 200;
-inline constexpr int STATUS_READ_TIMEOUT_MS = 30;
 inline constexpr unsigned ARRIVAL_SETTLE_MS = 500;
 
 inline constexpr std::uint32_t DBT_DEVICEARRIVAL = 0x8000;
 inline constexpr std::uint32_t DBT_DEVICEREMOVECOMPLETE = 0x8004;
-
-inline constexpr const char* WANTED_VID = "0x1FC9";
-inline constexpr const char* WANTED_PID = "0xE8D8";
 
 // The main window's logic: all of the program's state, and a handler for each event the window
 // delivers. Platform-free: it reaches the window through WindowHost and the dongle through
@@ -72,7 +67,6 @@ private:
     void ShowDisconnected();
     void OnRemoveComplete();
     bool AwaitInfoReply(HidReport& buffer);
-    bool IsStillPresent(const std::string& path);
 
     WindowHost& m_host;
     HidSystem& m_hid;

@@ -36,6 +36,4 @@ inline constexpr std::string_view ABOUT_OK = "确定";
 inline constexpr std::string_view STATUS_FONT_FACE = "微软雅黑";
 inline constexpr int STATUS_FONT_TENTHS_OF_POINT = 90;
 
-inline constexpr std::string_view REGISTRY_KEY = "应用程序向导生成的本地应用程序";
-
 }  // namespace lunafer::texts

@@ -1,9 +1,12 @@
 #include "app/linux/run.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <cstdio>
+#include <optional>
 
 #include "app/linux/command_line.h"
+#include "app/linux/qt_fatal_exit.h"
 #include "app/linux/simulation.h"
 #include "app/linux/udev_device_events.h"
 #include "hid/linux/hidraw_system.h"
@@ -11,6 +14,7 @@
 #include "ui/lunafer_dlg.h"
 #include "ui/qt/logging.h"
 #include "ui/qt/lunafer_window.h"
+#include "ui/qt/utf8_text.h"
 
 namespace lunafer::app {
 
@@ -18,6 +22,19 @@ int RunWindow(HidSystem& hid, qt::DeviceEvents& events, const QList<QAction*>& e
     qt::LunaferWindow window(events);
     for (QAction* action : extraMenuActions) {
         window.AddContextAction(action);
+    }
+    // The window is made before the dialog starts, as the Windows dialog is; a display that
+    // refuses it ends the program with an error instead of an event loop with nothing to show.
+    {
+        const QtFatalExit refused(WINDOW_NOT_CREATED);
+        window.winId();  // creates the platform window
+    }
+    if (window.windowHandle() == nullptr || window.windowHandle()->handle() == nullptr) {
+        std::fprintf(stderr,
+                     "lunafer: the window could not be created: the display (Qt platform \"%s\") refused it. "
+                     "Start it from a desktop session, or under xvfb-run.\n",
+                     QGuiApplication::platformName().toLocal8Bit().constData());
+        return WINDOW_NOT_CREATED;
     }
     CLunaferDlg dialog(window, hid);
     window.Attach(&dialog);
@@ -53,7 +70,9 @@ int RunLunafer(int argc, char** argv) {
     if (!display) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    std::optional<QtFatalExit> noDisplay(std::in_place, WINDOW_NOT_CREATED);  // a platform that cannot start
     QApplication app(argc, argv);
+    noDisplay.reset();
     QApplication::setApplicationName(QStringLiteral("lunafer"));
     QApplication::setApplicationVersion(QStringLiteral(LUNAFER_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("io.github.lunafer.Lunafer"));
@@ -91,7 +110,7 @@ int RunLunafer(int argc, char** argv) {
         if (line.ends_with('\n')) {
             line.remove_suffix(1);
         }
-        qCWarning(lcLunafer).noquote() << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+        qCWarning(lcLunafer).noquote() << qt::FromUtf8(line);
     });
     UdevDeviceEvents events;
     return RunWindow(hid, events);

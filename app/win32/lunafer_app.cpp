@@ -2,46 +2,29 @@
 
 #include <commctrl.h>
 
-#include <memory>
-
 #include "hid/win32/setupapi_hid_system.h"
 #include "hid/win32/win32_device_api.h"
-#include "ui/texts.h"
 #include "ui/win32/main_dialog.h"
-#include "ui/win32/text_encoding.h"
 
 namespace lunafer::win32 {
 
 CLunaferApp theApp;
 
-CLunaferApp::CLunaferApp() : WinAppBase(nullptr) {
-    m_dwRestartManagerSupportFlags = RESTART_MANAGER_SUPPORT_RESTART;
-}
-
-BOOL CLunaferApp::InitInstance() {
+int CLunaferApp::InitInstance(HINSTANCE instance) {
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof(controls);
     controls.dwICC = ICC_WIN95_CLASSES;
     ::InitCommonControlsEx(&controls);
 
-    WinAppBase::InitInstance();
-    EnableControlContainer();
-    auto shellManager = std::make_unique<ShellManager>();
-    SetDefaultVisualManager();
-    SetRegistryKey(Utf8ToWide(texts::REGISTRY_KEY));
+    // The restart manager may restart the program, which needs no command line for it; recovery,
+    // autosave and reopening files stay off.
+    ::RegisterApplicationRestart(nullptr, 0);
 
-    {
-        Win32DeviceApi deviceApi;
-        SetupApiHidSystem hid(deviceApi);
-        MainDialog dlg(Instance(), hid);
-        m_pMainWnd = &dlg;
-        dlg.DoModal();  // OK, Cancel or a window that could not be made: the clean-up follows alike
-
-        shellManager.reset();
-        ControlBarCleanUp();
-        m_pMainWnd = nullptr;
-    }
-    return FALSE;
+    Win32DeviceApi deviceApi;
+    SetupApiHidSystem hid(deviceApi);
+    MainDialog dlg(instance, hid);
+    // OK and Cancel both end a run that went as it should.
+    return dlg.DoModal() == -1 ? WINDOW_NOT_CREATED : 0;
 }
 
 }  // namespace lunafer::win32

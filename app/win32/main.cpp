@@ -3,5 +3,5 @@
 #include "app/win32/lunafer_app.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int /*show*/) {
-    return lunafer::win32::theApp.Run(instance);
+    return lunafer::win32::theApp.InitInstance(instance);
 }

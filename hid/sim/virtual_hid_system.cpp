@@ -18,6 +18,7 @@ void Notify(const State& state, PlugEvent event) {
 }  // namespace
 
 std::string VirtualInterfacePath(std::string_view hardwareIds, int serial) {
+#ifdef _WIN32
     char instance[16];
     std::snprintf(instance, sizeof instance, "%04x", static_cast<unsigned>(serial) & 0xFFFFU);
     std::string path = "\\\\?\\hid#";
@@ -26,6 +27,12 @@ std::string VirtualInterfacePath(std::string_view hardwareIds, int serial) {
     path.append(instance);
     path.append("#{4d1e55b2-f16f-11cf-88cb-001111000030}");
     return path;
+#else
+    // As the hidraw adapter forms its paths: the node, '#', the ids.
+    std::string path = "/dev/hidraw-sim" + std::to_string(serial) + "#";
+    path.append(hardwareIds);
+    return path;
+#endif
 }
 
 std::string VirtualDonglePath(int serial) {
@@ -134,13 +141,16 @@ OpenResult VirtualHidSystem::Open(const std::string& path) {
 
 VirtualHidSystem::InterfaceId PopulateScenario(VirtualHidSystem& system, const Scenario& scenario) {
     if (scenario.withForeignInterfaces) {
-        system.AddForeignInterface(VirtualInterfacePath("vid_046d&pid_c077", 1));        // a mouse
-        system.AddForeignInterface(VirtualInterfacePath("vid_046d&pid_c52b&mi_02", 2));  // another vendor's mi_02
-        system.AddForeignInterface(VirtualInterfacePath("vid_1fc9&pid_e8d8&mi_00", 3));  // the dongle's keyboard
+        system.AddForeignInterface(VirtualInterfacePath("vid_046d&pid_c077", FIRST_FOREIGN_SERIAL));  // a mouse
+        system.AddForeignInterface(
+            VirtualInterfacePath("vid_046d&pid_c52b&mi_02", FIRST_FOREIGN_SERIAL + 1));  // another vendor's mi_02
+        system.AddForeignInterface(
+            VirtualInterfacePath("vid_1fc9&pid_e8d8&mi_00", FIRST_FOREIGN_SERIAL + 2));  // the dongle's keyboard
     }
     const VirtualHidSystem::InterfaceId dongle = system.AddDongle(scenario.firmware, VirtualDonglePath());
     if (scenario.withForeignInterfaces) {
-        system.AddForeignInterface(VirtualInterfacePath("vid_1fc9&pid_e8d8&mi_01", 4));  // its media keys
+        system.AddForeignInterface(
+            VirtualInterfacePath("vid_1fc9&pid_e8d8&mi_01", FIRST_FOREIGN_SERIAL + 3));  // its media keys
     }
     return dongle;
 }

@@ -13,8 +13,10 @@
 
 namespace lunafer::sim {
 
-// Path of a virtual HID interface in the Windows form, e.g. hardwareIds "vid_046d&pid_c077" or
-// "vid_1fc9&pid_e8d8&mi_00"; the serial tells apart interfaces with the same ids.
+// Path of a virtual HID interface in the form this platform's adapter gives, e.g. hardwareIds
+// "vid_046d&pid_c077" or "vid_1fc9&pid_e8d8&mi_00". On Windows an interface path whose instance
+// is the serial; on Linux the node /dev/hidraw-simN (N the serial), then '#' and the ids, so that
+// `lunaferctl --device /dev/hidraw-simN` picks it. Give each interface of a machine its own serial.
 std::string VirtualInterfacePath(std::string_view hardwareIds, int serial);
 // Path of a virtual dongle's vendor interface, in the form the path rule reads.
 std::string VirtualDonglePath(int serial = 1);
@@ -95,6 +97,8 @@ private:
 };
 
 // The scenario that `--simulate` runs: one new-firmware dongle among a few other interfaces.
+// The dongles take serials from 1, the other interfaces from FIRST_FOREIGN_SERIAL.
+inline constexpr int FIRST_FOREIGN_SERIAL = 11;
 struct Scenario {
     FirmwareConfig firmware;
     bool withForeignInterfaces = true;

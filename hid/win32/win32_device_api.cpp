@@ -13,31 +13,10 @@ extern "C" {
 #include <vector>
 
 #include "hid/win32/overlapped_hid_device.h"
+#include "hid/win32/wide_text.h"
 
 namespace lunafer::win32 {
 namespace {
-
-std::string ToUtf8(const wchar_t* text) {
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1) {
-        return {};
-    }
-    std::string result(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), bytes, nullptr, nullptr);
-    result.resize(static_cast<std::size_t>(bytes - 1));
-    return result;
-}
-
-std::wstring ToWide(const std::string& utf8) {
-    const int chars = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    if (chars <= 1) {
-        return {};
-    }
-    std::wstring result(static_cast<std::size_t>(chars), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, result.data(), chars);
-    result.resize(static_cast<std::size_t>(chars - 1));
-    return result;
-}
 
 class SetupApiInterfaceSet final : public InterfaceSet {
 public:
@@ -68,7 +47,7 @@ public:
                                               nullptr, nullptr)) {
             return std::nullopt;
         }
-        return ToUtf8(detail->DevicePath);
+        return WideToUtf8(detail->DevicePath);
     }
 
 private:
@@ -90,8 +69,9 @@ std::unique_ptr<InterfaceSet> Win32DeviceApi::PresentHidInterfaces() {
 }
 
 OpenResult Win32DeviceApi::OpenInterface(const std::string& path) {
-    HANDLE file = CreateFileW(ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    HANDLE file =
+        CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return {nullptr, OpenErrorFromCode(GetLastError())};
     }

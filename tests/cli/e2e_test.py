@@ -6,14 +6,16 @@ Usage: e2e_test.py LUNAFERCTL GROUP
 import json
 import os
 import pty
+import shlex
 import signal
 import subprocess
 import sys
 import time
 
 EXE = sys.argv[1]
-DONGLE = "\\\\?\\hid#vid_1fc9&pid_e8d8&mi_02#sim&1&0001#{4d1e55b2-f16f-11cf-88cb-001111000030}"
-SECOND = DONGLE.replace("&0001#", "&0002#")
+# The virtual dongles' paths in the hidraw adapter's form: the node, then the ids.
+DONGLE_NODE, SECOND_NODE = "/dev/hidraw-sim1", "/dev/hidraw-sim2"
+DONGLE, SECOND = DONGLE_NODE + "#vid_1fc9&pid_e8d8&mi_02", SECOND_NODE + "#vid_1fc9&pid_e8d8&mi_02"
 PAIRED = "Pairing  Successful !"
 EXIT = {"ok": 0, "device": 1, "usage": 2, "no_dongle": 3, "permission": 4, "unsupported": 5, "timeout": 6,
         "failed": 7, "interrupted": 130}
@@ -81,6 +83,11 @@ def group_info():
     expect("info silent", ["info", "--sim-silent"], "timeout", err=["did not answer the identification request"])
     expect_json("info silent json", ["info", "--sim-silent"], "timeout", {"error": "timeout", "exit_code": 6})
     expect("info second dongle", ["info", "--sim-dongles", "2", "--device", SECOND], "ok", out=[SECOND])
+    # The node as a user types it: one shell word, no quoting.
+    done = subprocess.run(f"{shlex.quote(EXE)} --simulate info --sim-dongles 2 --device {SECOND_NODE}", shell=True,
+                          capture_output=True, text=True, timeout=60)
+    check("info second dongle by node", done.returncode == 0 and SECOND in done.stdout,
+          f"exit {done.returncode}\nstdout: {done.stdout}\nstderr: {done.stderr}")
     expect("info unlisted device", ["info", "--device", "/dev/sda"], "no_dongle", err=["No dongle at '/dev/sda'"])
 
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/null_window_host.h"
 #include "ui/colour_rules.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/window_host.h"
@@ -53,7 +54,7 @@ struct MessageBoxShown {
 
 // Records everything the dialog asks of its window. Setting a text repaints the control at once
 // and asks the dialog's colour rule, as the real hosts do.
-class FakeWindowHost final : public WindowHost {
+class FakeWindowHost final : public NullWindowHost {
 public:
     FakeWindowHost();
 
@@ -85,7 +86,6 @@ public:
     bool iconic = false;
     bool keepPaintHistory = true;  // off for long runs: each control then keeps its last paint only
     PixelSize clientSize{};
-    PixelSize largeIconSize{32, 32};
     std::optional<std::pair<int, int>> iconPaintedAt;
     int defaultPaints = 0;
 
@@ -107,7 +107,6 @@ public:
     void DefaultSysCommand(unsigned commandId, std::intptr_t) override { defaultSysCommands.push_back(commandId); }
     bool IsIconic() override { return iconic; }
     PixelSize ClientSize() override { return clientSize; }
-    PixelSize LargeIconSize() override { return largeIconSize; }
     void PaintMinimisedIcon(std::int32_t x, std::int32_t y) override { iconPaintedAt = {x, y}; }
     void DefaultPaint() override { ++defaultPaints; }
 

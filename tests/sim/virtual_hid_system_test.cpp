@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,15 +55,26 @@ std::vector<std::string> Words(const std::string& text) {
 }
 
 TEST(VirtualHidSystemPaths, DonglePathFollowsThePathRuleAndForeignOnesDoNot) {
+#ifdef _WIN32
     EXPECT_EQ(VirtualDonglePath(1),
               "\\\\?\\hid#vid_1fc9&pid_e8d8&mi_02#sim&1&0001#{4d1e55b2-f16f-11cf-88cb-001111000030}");
     EXPECT_NE(VirtualDonglePath(42).find("#sim&1&002a#"), std::string::npos);
+#else
+    // As the hidraw adapter's paths: a node that a shell takes unquoted, then the ids.
+    EXPECT_EQ(VirtualDonglePath(1), "/dev/hidraw-sim1#vid_1fc9&pid_e8d8&mi_02");
+    EXPECT_EQ(VirtualDonglePath(42), "/dev/hidraw-sim42#vid_1fc9&pid_e8d8&mi_02");
+#endif
 
     VirtualHidSystem system;
     const auto dongle = PopulateScenario(system);
     const auto paths = system.ListInterfacePaths();
     ASSERT_TRUE(paths.has_value());
     ASSERT_GE(paths->size(), 3U);
+    std::set<std::string> nodes;  // each interface has its own
+    for (const std::string& path : *paths) {
+        nodes.insert(path.substr(0, path.rfind('#')));
+    }
+    EXPECT_EQ(nodes.size(), paths->size());
     EXPECT_FALSE(IsDonglePath(paths->front()));  // foreign interfaces come first
     int matches = 0;
     for (const std::string& path : *paths) {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ui/win32/text_encoding.h"
+#include "hid/win32/wide_text.h"
 
 namespace lunafer::testing {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "hid/win32/wide_text.h"
 #include "ui/texts.h"
 #include "ui/win32/point_font.h"
-#include "ui/win32/text_encoding.h"
 
 namespace lunafer::win32 {
 namespace {

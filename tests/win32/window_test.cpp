@@ -2,12 +2,16 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/win32/lunafer_app.h"
+#include "hid/win32/wide_text.h"
 #include "tests/win32/lunafer_under_test.h"
 #include "ui/resource_ids.h"
 #include "ui/texts.h"
-#include "ui/win32/text_encoding.h"
 
 namespace lunafer::testing {
 namespace {
@@ -33,6 +37,19 @@ std::string TextOf(HWND window) {
     return WideToUtf8(std::wstring(text, static_cast<std::size_t>(length)));
 }
 
+// Whether a control of another process has a text yet. GetWindowTextW reads what the system
+// holds for a window of another process and sends it nothing, so a busy window cannot hold it up.
+bool HasText(HWND control) {
+    wchar_t text[8] = {};
+    return control != nullptr && GetWindowTextW(control, text, 8) > 0;
+}
+
+// A dialog is shown once its initialisation has run, and takes clicks once it is enabled (a box
+// of its own disables it while open).
+bool ShownAndEnabled(HWND dialog) {
+    return dialog != nullptr && IsWindowVisible(dialog) && IsWindowEnabled(dialog);
+}
+
 // A dialog-class window of the process with this caption, or null.
 HWND FindDialog(DWORD process, std::string_view caption) {
     HWND window = nullptr;
@@ -56,8 +73,14 @@ protected:
         ASSERT_TRUE(CreateProcessW(g_lunaferPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                    nullptr, &startup, &process_))
             << "cannot start " << WideToUtf8(g_lunaferPath) << ", error " << GetLastError();
-        ASSERT_TRUE(WaitFor([&] { return (main_ = FindDialog(process_.dwProcessId, texts::CAPTION_MAIN)) != nullptr; }))
-            << "no window captioned " << texts::CAPTION_MAIN;
+        // A window found by its caption may still be in its initialisation: wait until it is shown,
+        // the status line has its first text, and the program waits for input.
+        ASSERT_TRUE(WaitFor([&] {
+            main_ = FindDialog(process_.dwProcessId, texts::CAPTION_MAIN);
+            return ShownAndEnabled(main_) && HasText(Item(IDC_CONN_STATUS));
+        })) << "no initialised window captioned "
+            << texts::CAPTION_MAIN;
+        ASSERT_EQ(WaitForInputIdle(process_.hProcess, 20000), 0u) << "Lunafer.exe never waited for input";
     }
 
     void TearDown() override {
@@ -74,10 +97,10 @@ protected:
 
     HWND Item(int id) { return GetDlgItem(main_, id); }
 
-    // Waits for the dialog with this caption, owned by the main window.
+    // Waits for the dialog with this caption, owned by the main window, to be shown.
     HWND AwaitOwnedDialog(std::string_view caption) {
         HWND dialog = nullptr;
-        EXPECT_TRUE(WaitFor([&] { return (dialog = FindDialog(process_.dwProcessId, caption)) != nullptr; }))
+        EXPECT_TRUE(WaitFor([&] { return ShownAndEnabled(dialog = FindDialog(process_.dwProcessId, caption)); }))
             << "no box captioned " << caption;
         if (dialog != nullptr) {
             EXPECT_EQ(GetWindow(dialog, GW_OWNER), main_);
@@ -85,12 +108,13 @@ protected:
         return dialog;
     }
 
-    // Clicks a dialog's button as a user would, and waits until the dialog is gone.
+    // Clicks a dialog's button as a user would, and waits until the dialog is gone and the main
+    // window takes clicks again.
     void ClickToClose(HWND dialog, int buttonId) {
         HWND button = GetDlgItem(dialog, buttonId);
         ASSERT_NE(button, nullptr);
         PostMessageW(button, BM_CLICK, 0, 0);
-        EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog) && ShownAndEnabled(main_); }));
     }
 
     PROCESS_INFORMATION process_{};
@@ -150,6 +174,70 @@ TEST_F(LunaferWindowTest, EscEndsTheProgram) {
     DWORD exitCode = 1;
     GetExitCodeProcess(process_.hProcess, &exitCode);
     EXPECT_EQ(exitCode, 0u);
+}
+
+// The words of a dialog template whose one control is of a class no one registered: the system
+// cannot make such a dialog.
+std::vector<WORD> UnmakeableDialogTemplate() {
+    std::vector<WORD> words;
+    const auto add = [&](std::initializer_list<DWORD> values, bool asDwords) {
+        for (const DWORD value : values) {
+            words.push_back(LOWORD(value));
+            if (asDwords) {
+                words.push_back(HIWORD(value));
+            }
+        }
+    };
+    add({WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0}, true);  // style, extended style
+    add({1, 0, 0, 100, 50}, false);                         // one control; x, y, width, height
+    add({0, 0, 0}, false);                                  // no menu, the dialog class, no caption
+    if (words.size() % 2 != 0) {
+        words.push_back(0);  // the control starts on a DWORD
+    }
+    add({WS_CHILD | WS_VISIBLE, 0}, true);
+    add({0, 0, 50, 14, 1000}, false);  // x, y, width, height, id
+    for (const wchar_t c : std::wstring_view(L"Lunafer.NoSuchClass")) {
+        words.push_back(static_cast<WORD>(c));
+    }
+    add({0, 0, 0}, false);  // end of the class name, no text, no creation data
+    return words;
+}
+
+// A copy of Lunafer.exe whose window template names a control class that does not exist: the
+// dialog cannot be made. The program must end by itself with an exit code that says so, and show
+// no box (one would hold it open).
+TEST(LunaferWindowNotMadeTest, EndsWithAnErrorCodeAndNoBox) {
+    wchar_t folder[MAX_PATH] = {};
+    ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);
+    const std::wstring copy =
+        std::wstring(folder) + L"Lunafer-unmakeable-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+    ASSERT_TRUE(CopyFileW(g_lunaferPath.c_str(), copy.c_str(), FALSE)) << "error " << GetLastError();
+    HANDLE update = BeginUpdateResourceW(copy.c_str(), FALSE);
+    ASSERT_NE(update, nullptr) << "error " << GetLastError();
+    std::vector<WORD> dialog = UnmakeableDialogTemplate();
+    ASSERT_TRUE(UpdateResourceW(update, RT_DIALOG, MAKEINTRESOURCEW(IDD_MAIN_DIALOG),
+                                MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), dialog.data(),
+                                static_cast<DWORD>(dialog.size() * sizeof(WORD))));
+    ASSERT_TRUE(EndUpdateResourceW(update, FALSE)) << "error " << GetLastError();
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"\"" + copy + L"\"";
+    ASSERT_TRUE(CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &process));
+    const DWORD waited = WaitForSingleObject(process.hProcess, 20000);
+    EXPECT_EQ(waited, static_cast<DWORD>(WAIT_OBJECT_0)) << "still running after 20 s: it shows something";
+    if (waited != WAIT_OBJECT_0) {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, 10000);
+    }
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, static_cast<DWORD>(win32::WINDOW_NOT_CREATED));
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    DeleteFileW(copy.c_str());
 }
 
 }  // namespace

@@ -9,20 +9,14 @@
 #include "ui/qt/fonts.h"
 #include "ui/qt/light_palette.h"
 #include "ui/qt/static_text.h"
+#include "ui/qt/utf8_text.h"
 
 namespace lunafer::qt {
-namespace {
-
-QString Utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
     const DialogTemplate& tmpl = AboutBoxTemplate();
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(Utf8(tmpl.caption));
+    setWindowTitle(FromUtf8(tmpl.caption));
     setFont(DialogFont());
     setPalette(LightDialogPalette());
     const BaseUnits units = MeasureBaseUnits(font());
@@ -42,7 +36,7 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
             }
             case ControlKind::DefPushButton:
             case ControlKind::PushButton: {
-                auto* button = new QPushButton(Utf8(control.text), this);
+                auto* button = new QPushButton(FromUtf8(control.text), this);
                 button->setDefault(control.kind == ControlKind::DefPushButton);
                 connect(button, &QPushButton::clicked, this, &QDialog::accept);
                 button->setGeometry(rect);
@@ -52,7 +46,7 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
             case ControlKind::LeftText:
             case ControlKind::CentredText: {
                 const Qt::Alignment align = control.kind == ControlKind::CentredText ? Qt::AlignHCenter : Qt::AlignLeft;
-                widget = new StaticText(Utf8(control.text), align, {}, this);
+                widget = new StaticText(FromUtf8(control.text), align, {}, this);
                 widget->setGeometry(rect);
                 break;
             }

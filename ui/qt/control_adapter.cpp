@@ -1,11 +1,12 @@
 #include "ui/qt/control_adapter.h"
 
 #include "ui/qt/device_text.h"
+#include "ui/qt/utf8_text.h"
 
 namespace lunafer::qt {
 
 void ControlAdapter::SetWindowText(std::string_view utf8) {
-    setText_(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    setText_(FromUtf8(utf8));
 }
 
 void ControlAdapter::SetDeviceText(std::string_view bytes) {

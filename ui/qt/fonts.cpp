@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "ui/qt/utf8_text.h"
+
 namespace lunafer::qt {
 
 QFont DialogFont() {
@@ -18,8 +20,7 @@ QFont DialogFont() {
 
 QFont MakePointFont(const PointFont& pointFont) {
     QFont font;
-    font.setFamilies({QString::fromUtf8(pointFont.face.data(), static_cast<qsizetype>(pointFont.face.size())),
-                      QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC"),
+    font.setFamilies({FromUtf8(pointFont.face), QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC"),
                       QStringLiteral("Source Han Sans SC"), QStringLiteral("WenQuanYi Micro Hei"),
                       QStringLiteral("Droid Sans Fallback")});
     font.setStyleHint(QFont::SansSerif);

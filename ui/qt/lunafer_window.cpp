@@ -22,16 +22,13 @@
 #include "ui/qt/logging.h"
 #include "ui/qt/static_text.h"
 #include "ui/resource_ids.h"
+#include "ui/qt/utf8_text.h"
 
 namespace lunafer::qt {
 namespace {
 
 constexpr unsigned SC_MINIMIZE = 0xF020;
 constexpr unsigned SC_CLOSE = 0xF060;
-
-QString Utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QColor ToQColor(ColorRef colour) {
     return {RedOf(colour), GreenOf(colour), BlueOf(colour)};
@@ -70,7 +67,7 @@ LunaferWindow::LunaferWindow(DeviceEvents& events, QWidget* parent) : QDialog(pa
     // A caption, a close box and no minimise or maximise box, as the template's style says.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setWindowTitle(Utf8(tmpl.caption));
+    setWindowTitle(FromUtf8(tmpl.caption));
     setFont(DialogFont());
     setPalette(LightDialogPalette());
     BuildControls();
@@ -95,7 +92,7 @@ void LunaferWindow::BuildControls() {
         QWidget* widget = nullptr;
         ControlAdapter::TextSetter setText;
         if (control.kind == ControlKind::PushButton || control.kind == ControlKind::DefPushButton) {
-            auto* button = new QPushButton(Utf8(control.text), this);
+            auto* button = new QPushButton(FromUtf8(control.text), this);
             connect(button, &QPushButton::clicked, this, [this, id] {
                 if (dialog_ != nullptr) {
                     dialog_->OnBnClicked(id);
@@ -106,7 +103,7 @@ void LunaferWindow::BuildControls() {
         } else {
             const Qt::Alignment align = control.kind == ControlKind::CentredText ? Qt::AlignHCenter : Qt::AlignLeft;
             auto* text = new StaticText(
-                Utf8(control.text), align,
+                FromUtf8(control.text), align,
                 [this, id]() -> std::optional<QColor> {
                     if (dialog_ == nullptr) {
                         return std::nullopt;
@@ -124,7 +121,7 @@ void LunaferWindow::BuildControls() {
         if (id == -1 && control.kind == ControlKind::LeftText) {
             // A fixed label shows all of its text: at the template's width no installed face fits it,
             // and a static control would wrap the rest out of sight.
-            const int textWidth = QFontMetrics(font()).horizontalAdvance(Utf8(control.text));
+            const int textWidth = QFontMetrics(font()).horizontalAdvance(FromUtf8(control.text));
             widget->resize(std::max(rect.width(), textWidth), rect.height());
         }
         if (id != -1) {
@@ -155,8 +152,8 @@ DialogControl* LunaferWindow::GetDlgItem(int id) {
 
 void LunaferWindow::ShowMessageBox(std::string_view text, std::string_view caption, MessageIcon icon) {
     // Modal to this window; its nested event loop still delivers timers and device events.
-    QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Warning, Utf8(caption),
-                    Utf8(text), QMessageBox::Ok, this);
+    QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Warning, FromUtf8(caption),
+                    FromUtf8(text), QMessageBox::Ok, this);
     box.exec();
 }
 
@@ -189,7 +186,7 @@ void LunaferWindow::OutputDebugLine(std::string_view line) {
     if (line.ends_with('\n')) {
         line.remove_suffix(1);  // the log adds its own
     }
-    qCDebug(lcLunafer).noquote() << Utf8(line);
+    qCDebug(lcLunafer).noquote() << FromUtf8(line);
 }
 
 void LunaferWindow::Sleep(unsigned milliseconds) {
@@ -215,7 +212,7 @@ void LunaferWindow::AppendSystemMenuSeparator() {
 }
 
 void LunaferWindow::AppendSystemMenuItem(unsigned commandId, std::string_view text) {
-    systemMenu_.push_back({commandId, Utf8(text)});
+    systemMenu_.push_back({commandId, FromUtf8(text)});
 }
 
 void LunaferWindow::PopulateContextMenu(QMenu& menu) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ui/win32/text_encoding.h"
+#include "hid/win32/wide_text.h"
 
 namespace lunafer::win32 {
 

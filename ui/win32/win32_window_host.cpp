@@ -1,11 +1,11 @@
 #include "ui/win32/win32_window_host.h"
 
+#include "hid/win32/wide_text.h"
 #include "ui/resource_ids.h"
 #include "ui/win32/about_box.h"
 #include "ui/win32/device_notification.h"
 #include "ui/win32/placement.h"
 #include "ui/win32/point_font.h"
-#include "ui/win32/text_encoding.h"
 
 namespace lunafer::win32 {
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <array>
-
 #include "ui/window_host.h"
 
-namespace lunafer::bench {
+namespace lunafer::testing {
 
-// A window that takes everything and keeps nothing, so only the dialog's own work is measured.
-class NullWindowHost final : public WindowHost {
+// A window that takes every call and does nothing with it: boxes close at once, timers never
+// fire, registrations succeed, controls keep no text. The benchmark runs the dialog on it as it
+// is; a test's or the fuzzer's host derives from it and overrides only what it watches.
+class NullWindowHost : public WindowHost {
 public:
     DialogControl* GetDlgItem(int) override { return &control_; }
     void ShowMessageBox(std::string_view, std::string_view, MessageIcon) override {}
@@ -31,13 +31,13 @@ public:
     void DefaultPaint() override {}
 
 private:
-    class Control final : public DialogControl {
+    class NullControl final : public DialogControl {
     public:
         void SetWindowText(std::string_view) override {}
         void SetDeviceText(std::string_view) override {}
         void Hide() override {}
     };
-    Control control_;
+    NullControl control_;
 };
 
-}  // namespace lunafer::bench
+}  // namespace lunafer::testing

@@ -1,4 +1,4 @@
-#include "ui/win32/text_encoding.h"
+#include "hid/win32/wide_text.h"
 
 #include <windows.h>
 
