@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cli/command_set.h"
+#include "hid/dongle_exchange.h"
 #include "protocol/commands.h"
 
 namespace lunafer::cli {
@@ -109,7 +110,7 @@ std::optional<std::int64_t> DongleSession::Poll(std::int64_t nowMs) {
     if (nowMs >= deadlineMs_) {
         return End(StationResult::TimedOut, nowMs);
     }
-    return std::min(nowMs + POLL_PERIOD_MS, deadlineMs_);
+    return std::min(nowMs + POLL_INTERVAL_MS, deadlineMs_);
 }
 
 std::optional<std::int64_t> DongleSession::End(StationResult result, std::int64_t nowMs, std::string detail) {

@@ -10,7 +10,7 @@
 #include "cli/device_text.h"
 #include "cli/station_board.h"
 #include "cli/station_record.h"
-#include "ui/lunafer_dlg.h"
+#include "hid/dongle_exchange.h"
 
 namespace lunafer::cli {
 namespace {

@@ -14,5 +14,7 @@ inline constexpr int POLL_INTERVAL_MS = 400;
 // One read's wait for an identification reply, and for the status reply of a poll.
 inline constexpr int INFO_READ_TIMEOUT_MS = 200;
 inline constexpr int STATUS_READ_TIMEOUT_MS = 30;
+// How long a device arrival is given to settle before the interfaces are looked for.
+inline constexpr unsigned ARRIVAL_SETTLE_MS = 500;
 
 }  // namespace lunafer

@@ -14,7 +14,6 @@
 namespace lunafer {
 
 inline constexpr unsigned POLL_TIMER_ID = 1;
-inline constexpr unsigned ARRIVAL_SETTLE_MS = 500;
 
 inline constexpr std::uint32_t DBT_DEVICEARRIVAL = 0x8000;
 inline constexpr std::uint32_t DBT_DEVICEREMOVECOMPLETE = 0x8004;
