@@ -21,8 +21,8 @@
 #include "ui/qt/light_palette.h"
 #include "ui/qt/logging.h"
 #include "ui/qt/static_text.h"
-#include "ui/resource_ids.h"
 #include "ui/qt/utf8_text.h"
+#include "ui/resource_ids.h"
 
 namespace lunafer::qt {
 namespace {
