@@ -36,7 +36,12 @@ struct Options {
     int pairTimeoutS = DEFAULT_PAIR_TIMEOUT_S;
     bool simulate = false;
     SimulationOptions sim;
+    std::optional<std::string> recordFile;  // --record: the dongle's conversation goes to this file
+    std::optional<std::string> replayFile;  // --replay: the dongle's side comes from this recording
+    double replaySpeed = 1.0;               // 0: no waits; 1: the recorded waits; 2: half of them
 };
+
+inline constexpr double MAX_REPLAY_SPEED = 1000.0;
 
 struct UsageError {
     std::string message;
