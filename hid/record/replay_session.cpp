@@ -50,7 +50,6 @@ ReplaySession::ReplaySession(std::unique_ptr<std::istream> in, double speed)
     if (const auto* first = std::get_if<NumberedEvent>(&next_); first && first->event.body.index() == 0) {
         Advance();  // the header; the reader has checked it
     }
-    AfterCall();
 }
 
 std::variant<std::unique_ptr<ReplaySession>, ReadError> ReplaySession::Load(const std::filesystem::path& file,
@@ -89,7 +88,7 @@ void ReplaySession::Advance() {
 }
 
 void ReplaySession::AfterCall() {
-    while (windowEvents_ && !ended_) {
+    while (!ended_) {
         const auto* numbered = std::get_if<NumberedEvent>(&next_);
         if (numbered == nullptr) {
             return;
@@ -105,7 +104,10 @@ void ReplaySession::AfterCall() {
         const std::int64_t gap = numbered->event.offsetUs - nowUs_;
         nowUs_ = numbered->event.offsetUs;
         Advance();
-        windowEvents_(event, speed_ > 0 ? static_cast<std::int64_t>(static_cast<double>(gap) / speed_) : 0);
+        // A program without a window (lunaferctl) gets no window events: they pass by.
+        if (windowEvents_) {
+            windowEvents_(event, speed_ > 0 ? static_cast<std::int64_t>(static_cast<double>(gap) / speed_) : 0);
+        }
     }
 }
 
@@ -136,6 +138,9 @@ void ReplaySession::EndAsUnplug() {
 
 template <typename T>
 const T* ReplaySession::Expect(std::string_view call, std::uint32_t device) {
+    if (!windowEvents_) {
+        AfterCall();  // lets window events at the start pass by
+    }
     if (ended_) {
         return nullptr;
     }
@@ -152,8 +157,8 @@ const T* ReplaySession::Expect(std::string_view call, std::uint32_t device) {
     }
     if constexpr (std::is_same_v<T, Written> || std::is_same_v<T, ReadDone>) {
         if (line->device != device) {
-            Depart("the program " + std::string(call) + " device " + std::to_string(device) +
-                   " but the recording has device " + std::to_string(line->device));
+            Depart("the program " + std::string(call) + " but the recording has device " +
+                   std::to_string(line->device));
             return nullptr;
         }
     }
@@ -194,7 +199,7 @@ OpenResult ReplaySession::Open(const std::string& path) {
 }
 
 bool ReplaySession::Write(std::uint32_t device, const HidReport& report) {
-    const Written* line = Expect<Written>("wrote a report to", device);
+    const Written* line = Expect<Written>("wrote to device " + std::to_string(device), device);
     if (line == nullptr) {
         return false;
     }
@@ -212,7 +217,7 @@ bool ReplaySession::Write(std::uint32_t device, const HidReport& report) {
 }
 
 ReadOutcome ReplaySession::Read(std::uint32_t device, HidReport& buffer) {
-    const ReadDone* line = Expect<ReadDone>("read from", device);
+    const ReadDone* line = Expect<ReadDone>("read from device " + std::to_string(device), device);
     if (line == nullptr) {
         return {ReadStatus::Failed, 0};
     }

@@ -37,12 +37,15 @@ public:
 
     void SetSleeper(Sleeper sleeper) { sleeper_ = std::move(sleeper); }
     void SetDepartureHandler(DepartureHandler handler) { onDeparture_ = std::move(handler); }
-    // Hands over the window events that are due now, then each as its turn comes.
+    // Hands over the window events that are due now, then each as its turn comes. Without a sink
+    // they pass by unanswered.
     void SetWindowEventSink(WindowEventSink sink);
 
     // The recorded time of the last line played back.
     std::int64_t NowUs() const { return nowUs_; }
     bool ended() const { return ended_; }
+    // True once every line has been played back (or the replay ended).
+    bool finished() const { return ended_ || std::holds_alternative<EndOfRecording>(next_); }
     const std::optional<ReadError>& departure() const { return departure_; }
     double speed() const { return speed_; }
 
