@@ -140,6 +140,23 @@ bool IsName(std::string_view token) {
     return true;
 }
 
+// A piece of the file quoted in a message: short, and only printable ASCII, so that a hostile
+// file cannot send control sequences to the terminal that shows the message.
+std::string Quoted(std::string_view token) {
+    std::string text = "'";
+    for (const char c : token.substr(0, 8)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f || c == '\\') {
+            text += "\\x";
+            text += HEX_DIGITS[byte >> 4];
+            text += HEX_DIGITS[byte & 0xf];
+        } else {
+            text += c;
+        }
+    }
+    return text + (token.size() > 8 ? "...'" : "'");
+}
+
 LineError Error(std::string message) {
     return LineError{std::move(message)};
 }
@@ -156,7 +173,7 @@ std::optional<HidReport> ReportBytes(const std::vector<std::string_view>& tokens
     for (std::size_t i = 0; i < count; ++i) {
         const std::optional<std::uint8_t> byte = HexByte(tokens[first + i]);
         if (!byte) {
-            why = "'" + std::string(tokens[first + i].substr(0, 8)) + "' is not a hex byte";
+            why = Quoted(tokens[first + i]) + " is not a hex byte";
             return std::nullopt;
         }
         report[i] = *byte;
@@ -434,7 +451,7 @@ ParsedLine ParseLine(std::string_view line) {
     }
     const bool known = tag == "L:" || tag == "O:" || tag == "W:" || tag == "E:" || tag == "D:" || tag == "U:";
     if (!known) {
-        return Error("unknown line type '" + std::string(tag.substr(0, 8)) + "'");
+        return Error("unknown line type " + Quoted(tag));
     }
     const std::optional<std::int64_t> offset = t.size() > 1 ? ParseOffset(t[1]) : std::nullopt;
     if (!offset) {
