@@ -4,21 +4,28 @@
 #include <cstdio>
 
 #include "app/linux/command_line.h"
+#include "app/linux/recorded_session.h"
 #include "app/linux/simulation.h"
 #include "app/linux/udev_device_events.h"
 #include "hid/linux/hidraw_system.h"
 #include "ui/lunafer_dlg.h"
+#include "ui/paced_window_host.h"
 #include "ui/qt/logging.h"
 #include "ui/qt/lunafer_window.h"
 
 namespace lunafer::app {
 
-int RunWindow(HidSystem& hid, qt::DeviceEvents& events, const QList<QAction*>& extraMenuActions) {
+int RunWindow(HidSystem& hid, qt::DeviceEvents& events, const QList<QAction*>& extraMenuActions,
+              const WindowSetup& setup) {
     qt::LunaferWindow window(events);
     for (QAction* action : extraMenuActions) {
         window.AddContextAction(action);
     }
-    CLunaferDlg dialog(window, hid);
+    if (setup.prepare) {
+        setup.prepare(window);
+    }
+    PacedWindowHost paced(window, setup.replaySpeed);
+    CLunaferDlg dialog(setup.replaySpeed == 1.0 ? static_cast<WindowHost&>(window) : paced, hid);
     window.Attach(&dialog);
     window.Start();  // connects to a dongle that is present before the window first shows
     window.exec();
@@ -59,9 +66,13 @@ int RunLunafer(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(LUNAFER_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("lunafer"));
 
+    if (!options.replayFile.isEmpty()) {
+        return RunReplayWindow(options);
+    }
     if (options.mode == Mode::Simulate) {
         Simulation simulation(&app);
-        return RunWindow(simulation.hid(), simulation, {simulation.unplugAction(), simulation.plugAction()});
+        return RunRecordedWindow(options, simulation.hid(), simulation,
+                                 {simulation.unplugAction(), simulation.plugAction()});
     }
     linux_hid::HidrawSystem hid([](std::string_view line) {
         if (line.ends_with('\n')) {
@@ -70,7 +81,7 @@ int RunLunafer(int argc, char** argv) {
         qCDebug(lcLunafer).noquote() << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
     });
     UdevDeviceEvents events;
-    return RunWindow(hid, events);
+    return RunRecordedWindow(options, hid, events);
 }
 
 }  // namespace lunafer::app
