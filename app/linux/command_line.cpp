@@ -47,12 +47,14 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     const auto usage = [](const QString& text) {
         return CommandLine{Mode::Error, text + QStringLiteral("\nTry 'lunafer --help'.\n")};
     };
-    if ((parser.isSet(record) && result.recordFile.isEmpty()) || (parser.isSet(replay) && result.replayFile.isEmpty())) {
+    if ((parser.isSet(record) && result.recordFile.isEmpty()) ||
+        (parser.isSet(replay) && result.replayFile.isEmpty())) {
         return usage(QStringLiteral("--record and --replay need a file name."));
     }
     if (!result.replayFile.isEmpty() && (parser.isSet(simulate) || !result.recordFile.isEmpty())) {
-        return usage(QStringLiteral("--replay plays a recording back on its own: it takes neither --simulate nor "
-                                    "--record."));
+        return usage(
+            QStringLiteral("--replay plays a recording back on its own: it takes neither --simulate nor "
+                           "--record."));
     }
     if (parser.isSet(replaySpeed)) {
         bool ok = false;

@@ -11,9 +11,9 @@ struct CommandLine {
     CommandLine(Mode mode_ = Mode::Run, QString text_ = {}) : mode(mode_), text(std::move(text_)) {}  // NOLINT
 
     Mode mode = Mode::Run;
-    QString text;  // what --help, --version or a wrong argument prints
-    QString recordFile;       // --record: the dongle's conversation goes to this file
-    QString replayFile;       // --replay: the dongle's side comes from this recording
+    QString text;              // what --help, --version or a wrong argument prints
+    QString recordFile;        // --record: the dongle's conversation goes to this file
+    QString replayFile;        // --replay: the dongle's side comes from this recording
     double replaySpeed = 1.0;  // --replay-speed: 0 no waits, 1 the recorded ones
 };
 

@@ -29,7 +29,7 @@ void RecordingDeviceEvents::SetListener(Listener listener) {
     inner_.SetListener([this, listener = std::move(listener)](std::uint32_t eventType) {
         if (eventType == DBT_DEVICEARRIVAL || eventType == DBT_DEVICEREMOVECOMPLETE) {
             writer_.Append(record::DeviceEvent{eventType == DBT_DEVICEARRIVAL ? record::DeviceEventKind::Arrival
-                                                                               : record::DeviceEventKind::Removal});
+                                                                              : record::DeviceEventKind::Removal});
         }
         listener(eventType);
     });
@@ -50,8 +50,7 @@ ReplayWindowEvents::~ReplayWindowEvents() {
 void ReplayWindowEvents::Deliver(const record::WindowEvent& event) {
     if (const auto* device = std::get_if<record::DeviceEvent>(&event)) {
         if (listener_) {
-            listener_(device->kind == record::DeviceEventKind::Arrival ? DBT_DEVICEARRIVAL
-                                                                        : DBT_DEVICEREMOVECOMPLETE);
+            listener_(device->kind == record::DeviceEventKind::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE);
         }
         return;
     }

@@ -17,8 +17,7 @@ namespace lunafer::app {
 // --record: device events on their way to the window are appended to the recording first.
 class RecordingDeviceEvents final : public qt::DeviceEvents {
 public:
-    RecordingDeviceEvents(qt::DeviceEvents& inner, record::RecordingWriter& writer)
-        : inner_(inner), writer_(writer) {}
+    RecordingDeviceEvents(qt::DeviceEvents& inner, record::RecordingWriter& writer) : inner_(inner), writer_(writer) {}
 
     bool Watch(DeviceInterfaceClass deviceClass) override { return inner_.Watch(deviceClass); }
     void SetListener(Listener listener) override;
