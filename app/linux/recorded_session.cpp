@@ -8,6 +8,7 @@
 #include "app/linux/run.h"
 #include "hid/record/recording_hid.h"
 #include "ui/lunafer_dlg.h"
+#include "ui/qt/logging.h"
 
 namespace lunafer::app {
 namespace {
@@ -115,6 +116,9 @@ int RunReplayWindow(const CommandLine& options) {
                 }
             },
             Qt::QueuedConnection);
+    });
+    session.SetEndHandler([] {
+        qCDebug(lcLunafer) << "Replay: the recording has been played to its end; the dongle now counts as unplugged.";
     });
     WindowSetup setup;
     setup.replaySpeed = options.replaySpeed;

@@ -131,6 +131,9 @@ void ReplaySession::EndAsUnplug() {
         return;
     }
     ended_ = true;
+    if (onEnd_) {
+        onEnd_();
+    }
     if (windowEvents_ && anyOpened_) {
         windowEvents_(DeviceEvent{DeviceEventKind::Removal}, 0);
     }

@@ -37,6 +37,8 @@ public:
 
     void SetSleeper(Sleeper sleeper) { sleeper_ = std::move(sleeper); }
     void SetDepartureHandler(DepartureHandler handler) { onDeparture_ = std::move(handler); }
+    // Told once when the program first talks past the last line.
+    void SetEndHandler(std::function<void()> handler) { onEnd_ = std::move(handler); }
     // Hands over the window events that are due now, then each as its turn comes. Without a sink
     // they pass by unanswered.
     void SetWindowEventSink(WindowEventSink sink);
@@ -77,6 +79,7 @@ private:
     Sleeper sleeper_;
     WindowEventSink windowEvents_;
     DepartureHandler onDeparture_;
+    std::function<void()> onEnd_;
 };
 
 // The HID system port over a replay session.
