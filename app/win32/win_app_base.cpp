@@ -30,7 +30,7 @@ int WinAppBase::Run(HINSTANCE instance) {
     }
     // InitInstance returns false when the program has done its work; there is no message loop.
     InitInstance();
-    return 0;
+    return exitCode_;
 }
 
 }  // namespace lunafer::win32

@@ -41,6 +41,7 @@ protected:
     static void SetDefaultVisualManager() {}
     static void ControlBarCleanUp() {}
 
+    int exitCode_ = 0;  // what Run gives back
     DWORD m_dwRestartManagerSupportFlags = 0;
     void* m_pMainWnd = nullptr;  // the window object running as the main window, if any
 
