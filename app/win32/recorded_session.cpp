@@ -62,7 +62,7 @@ MainDialogHooks RecordedSession::Hooks() {
                 if (const auto* device = std::get_if<record::DeviceEvent>(&event)) {
                     const WPARAM type =
                         device->kind == record::DeviceEventKind::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
-                    ::PostMessageW(window_, WM_DEVICECHANGE, type, 0);
+                    ::PostMessageW(window_, WM_POSTED_DEVICECHANGE, type, 0);
                     return;
                 }
                 const int id = std::get<record::ButtonClick>(event).controlId;

@@ -41,6 +41,7 @@ INT_PTR MainDialog::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
             return host_.TakeDefaultRequest() ? FALSE : TRUE;
         case WM_QUERYDRAGICON:
             return dlg_.OnQueryDragIcon() == IDR_MAINFRAME ? reinterpret_cast<INT_PTR>(host_.Icon()) : 0;
+        case WM_POSTED_DEVICECHANGE:
         case WM_DEVICECHANGE: {
             if (hooks_.deviceChanged && (wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE)) {
                 hooks_.deviceChanged(static_cast<std::uint32_t>(wParam));

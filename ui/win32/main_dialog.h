@@ -11,6 +11,10 @@
 
 namespace lunafer::win32 {
 
+// A device event posted to the window by a replay, handled as WM_DEVICECHANGE: the system does not
+// post WM_DEVICECHANGE with the arrival and removal types, whose lParam it takes for a pointer.
+inline constexpr UINT WM_POSTED_DEVICECHANGE = WM_APP + 1;
+
 // What --record and --replay add to the window.
 struct MainDialogHooks {
     double pace = 1.0;                           // the dialog's timers and waits run this much faster
