@@ -50,7 +50,7 @@ MainDialogHooks RecordedSession::Hooks() {
         hooks.clicked = [this](int id) { writer_->Append(record::ButtonClick{id}); };
         hooks.deviceChanged = [this](std::uint32_t type) {
             writer_->Append(record::DeviceEvent{type == DBT_DEVICEARRIVAL ? record::DeviceEventKind::Arrival
-                                                                           : record::DeviceEventKind::Removal});
+                                                                          : record::DeviceEventKind::Removal});
         };
     }
     if (session_) {

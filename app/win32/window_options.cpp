@@ -21,8 +21,7 @@ std::optional<double> ParseSpeed(const std::wstring& text) {
     }
     double speed = 0;
     const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), speed);
-    if (ascii.empty() || error != std::errc() || end != ascii.data() + ascii.size() || !(speed >= 0) ||
-        speed > 1000) {
+    if (ascii.empty() || error != std::errc() || end != ascii.data() + ascii.size() || !(speed >= 0) || speed > 1000) {
         return std::nullopt;
     }
     return speed;

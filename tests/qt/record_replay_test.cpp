@@ -16,8 +16,8 @@ QStringList Screen() {
     if (window == nullptr) {
         return texts;
     }
-    for (int id : {IDC_CONN_STATUS, IDC_INFO_LINE1, IDC_INFO_LINE2, IDC_DONGLE_STATE, IDC_DONGLE_PAR1,
-                   IDC_DONGLE_PAR2, IDC_KEYBOARD_STATE, IDC_KEYBOARD_PAR1, IDC_KEYBOARD_PAR2}) {
+    for (int id : {IDC_CONN_STATUS, IDC_INFO_LINE1, IDC_INFO_LINE2, IDC_DONGLE_STATE, IDC_DONGLE_PAR1, IDC_DONGLE_PAR2,
+                   IDC_KEYBOARD_STATE, IDC_KEYBOARD_PAR1, IDC_KEYBOARD_PAR2}) {
         auto* text = window->findChild<qt::StaticText*>(QStringLiteral("control%1").arg(id));
         texts << (text != nullptr ? text->text() : QString());
     }
@@ -99,7 +99,8 @@ TEST(RecordAndReplay, ASimulatedPairingInTheWindowReplaysToTheSameTexts) {
     Watcher watcher(successful);
     EXPECT_EQ(app::RunReplayWindow(options), 0);
 
-    EXPECT_EQ(DongleStates(watcher.screens).join(u'|').toStdString(), "Default|Pairing  Successful !|Pairing...|Pairing  Successful !");
+    EXPECT_EQ(DongleStates(watcher.screens).join(u'|').toStdString(),
+              "Default|Pairing  Successful !|Pairing...|Pairing  Successful !");
     EXPECT_EQ(DongleStates(watcher.screens).join(u'|').toStdString(), DongleStates(live).join(u'|').toStdString());
     ASSERT_FALSE(watcher.screens.isEmpty());
     EXPECT_EQ(watcher.screens.back().join(u'|').toStdString(), live.back().join(u'|').toStdString());
@@ -118,7 +119,8 @@ TEST(RecordAndReplay, ABadRecordingIsAMessageAndExitCode2) {
     CloseNextModal(&shown);
     EXPECT_EQ(app::RunReplayWindow(options), 2);
     EXPECT_EQ(shown.icon, QMessageBox::Critical);
-    EXPECT_TRUE(shown.text.contains(QStringLiteral(", line 2: device 1 was not opened before"))) << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains(QStringLiteral(", line 2: device 1 was not opened before")))
+        << shown.text.toStdString();
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ TEST_F(ReplayedLunaferTest, ARecordedPairingPlaysBackInTheWindow) {
     EXPECT_TRUE(WaitFor([&] {
         return TextOf(Item(IDC_DONGLE_STATE)) == "Pairing  Successful !" &&
                TextOf(Item(IDC_KEYBOARD_PAR1)) == "EE-2D-55-FB-63";
-    })) << TextOf(Item(IDC_DONGLE_STATE)) << " " << TextOf(Item(IDC_KEYBOARD_PAR1));
+    })) << TextOf(Item(IDC_DONGLE_STATE))
+        << " " << TextOf(Item(IDC_KEYBOARD_PAR1));
     EXPECT_EQ(TextOf(Item(IDC_DONGLE_PAR1)), "37-1A-12-51-21");
     // Past its last line the recording ends as an unplug.
     EXPECT_TRUE(WaitFor([&] { return TextOf(Item(IDC_CONN_STATUS)) == std::string(texts::DISCONNECTED); }));

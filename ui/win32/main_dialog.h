@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "hid/hid_system.h"
 #include <functional>
+#include "hid/hid_system.h"
 
 #include "ui/lunafer_dlg.h"
 #include "ui/paced_window_host.h"
@@ -17,9 +17,9 @@ inline constexpr UINT WM_POSTED_DEVICECHANGE = WM_APP + 1;
 
 // What --record and --replay add to the window.
 struct MainDialogHooks {
-    double pace = 1.0;                           // the dialog's timers and waits run this much faster
-    std::function<void(HWND window)> created;    // once the window exists, before the dialog starts
-    std::function<void(int controlId)> clicked;  // before the dialog handles a button click
+    double pace = 1.0;                                           // the dialog's timers and waits run this much faster
+    std::function<void(HWND window)> created;                    // once the window exists, before the dialog starts
+    std::function<void(int controlId)> clicked;                  // before the dialog handles a button click
     std::function<void(std::uint32_t eventType)> deviceChanged;  // before it handles a device event
 };
 
