@@ -123,5 +123,25 @@ TEST(RecordAndReplay, ABadRecordingIsAMessageAndExitCode2) {
         << shown.text.toStdString();
 }
 
+// Without the recorded click the window polls where the recording entered pairing mode: the
+// replay stops there with a message naming the line, and the program ends with 2.
+TEST(RecordAndReplay, AWindowThatDepartsFromTheRecordingStopsWithExitCode2) {
+    app::CommandLine options;
+    options.replayFile = QStringLiteral(LUNAFER_RECORDINGS_DIR "/pair.hidrec");
+    options.replaySpeed = 0;
+    // The main window is modal too: wait for the message box above it.
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->reject();
+        }
+    });
+    poll.start(5);
+    EXPECT_EQ(app::RunReplayWindow(options), 2);
+    EXPECT_TRUE(shown.contains(QStringLiteral("pair.hidrec at line 9: the program wrote"))) << shown.toStdString();
+}
+
 }  // namespace
 }  // namespace lunafer::testing
