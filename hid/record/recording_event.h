@@ -17,6 +17,7 @@ inline constexpr int RECORDING_FORMAT_VERSION = 1;
 
 // Bounds a reader holds every file to, whatever the file claims.
 inline constexpr std::size_t MAX_LINE_LENGTH = 4096;
+inline constexpr std::uint64_t MAX_RECORDING_BYTES = 512ULL << 20;  // days of polling
 inline constexpr std::size_t MAX_LISTED_PATHS = 32;
 inline constexpr std::size_t MAX_PATH_LENGTH = 1024;
 inline constexpr std::size_t MAX_NAME_LENGTH = 64;

@@ -16,6 +16,10 @@ ReadStep RecordingReader::Next() {
         bool ended = false;
         std::istream::int_type c = 0;
         while ((c = in_.get()) != std::istream::traits_type::eof()) {
+            if (++bytes_ > MAX_RECORDING_BYTES) {
+                ++line_;
+                return Fail("the recording is longer than " + std::to_string(MAX_RECORDING_BYTES >> 20) + " MiB");
+            }
             if (c == '\n') {
                 ended = true;
                 break;

@@ -39,6 +39,7 @@ private:
 
     std::istream& in_;
     std::size_t line_ = 0;
+    std::uint64_t bytes_ = 0;
     bool headerSeen_ = false;
     std::int64_t lastOffsetUs_ = 0;
     std::uint32_t opens_ = 0;
