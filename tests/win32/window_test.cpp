@@ -179,6 +179,32 @@ TEST_F(ReplayedLunaferTest, ARecordedPairingPlaysBackInTheWindow) {
     EXPECT_EQ(exitCode, 0u);
 }
 
+// Lunafer.exe --record: Wine has no dongle, so the file holds the header and empty listings.
+class RecordingLunaferTest : public LunaferWindowTest {
+protected:
+    static std::wstring File() {
+        wchar_t folder[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, folder);
+        return std::wstring(folder) + L"lunafer window test.hidrec";
+    }
+    std::wstring ExtraArguments() const override { return L" --record \"" + File() + L"\""; }
+};
+
+TEST_F(RecordingLunaferTest, WritesTheSessionToTheFile) {
+    PostMessageW(main_, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+    HANDLE file = CreateFileW(File().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    char text[4096] = {};
+    DWORD read = 0;
+    ReadFile(file, text, sizeof(text) - 1, &read, nullptr);
+    CloseHandle(file);
+    const std::string recording(text, read);
+    EXPECT_NE(recording.find("\nV: 1 lunafer "), std::string::npos) << recording;
+    EXPECT_NE(recording.find(" windows\nL: "), std::string::npos) << recording;
+    EXPECT_NE(recording.find(" ok 0\n"), std::string::npos) << recording;
+}
+
 // A recording that cannot be read: a message box with its line, no window, exit code 2.
 TEST(LunaferReplay, ABadRecordingIsAMessageAndExitCode2) {
     ASSERT_FALSE(g_recordingsDir.empty());
