@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Whole-process figures: the window's start-up time to a visible window and its memory (against a
-bare Qt dialog built the same way), its idle CPU, and the wall time and peak memory of
+bare Qt dialog built the same way), its idle CPU, a whole recorded pairing replayed at full speed, and the wall time and peak memory of
 `lunaferctl status --simulate`. Prints a Markdown table; run through scripts/bench."""
 
 import argparse
@@ -97,6 +97,25 @@ def cli_status(command, runs):
     return statistics.median(times), max(peaks)
 
 
+def replay_to_end(command, env, runs):
+    """Median seconds from exec until the window has played its recording to the end (its log line)."""
+    times = []
+    for _ in range(runs):
+        began = time.perf_counter()
+        process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        try:
+            for line in process.stderr:
+                if "played to its end" in line:
+                    times.append(time.perf_counter() - began)
+                    break
+            else:
+                sys.exit(f"{command[0]} did not play {command[2]} to its end")
+        finally:
+            process.send_signal(signal.SIGTERM)
+            process.wait(timeout=10)
+    return statistics.median(times)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build", default="build/bench")
@@ -115,6 +134,8 @@ def main():
         tool_start, tool_rss = start_to_visible([lunafer, "--simulate"], CAPTION, env, args.runs)
         bare_start, bare_rss = start_to_visible([bare], BARE_CAPTION, env, args.runs)
         idle = idle_cpu([lunafer, "--simulate"], CAPTION, env, args.idle_seconds)
+        pairing = os.path.join(os.path.dirname(__file__), "..", "tests", "recordings", "window-pairing.hidrec")
+        replay = replay_to_end([lunafer, "--replay", pairing, "--replay-speed", "0"], env, args.runs)
     finally:
         xvfb.terminate()
         xvfb.wait()
@@ -126,6 +147,8 @@ def main():
         ("lunafer --simulate: resident memory", f"{tool_rss / 1024:.1f} MiB",
          f"{tool_rss / bare_rss:.2f} × bare dialog ({bare_rss / 1024:.1f} MiB)", "≤ 1.25 ×"),
         (f"lunafer --simulate: CPU over {args.idle_seconds} s, polling", f"{idle * 100:.2f} % of a core", "", ""),
+        ("lunafer --replay of a whole pairing (5 s recorded), speed 0: start to its end", f"{replay * 1000:.0f} ms",
+         "", "< 1 s"),
         ("lunaferctl status --simulate: wall time", f"{cli_time * 1000:.1f} ms", "", "< 20 ms"),
         ("lunaferctl status --simulate: peak memory", f"{cli_peak / 1024:.1f} MiB", "", ""),
     ]

@@ -104,7 +104,28 @@ private:
     }
 
     static bool IsValueOption(std::string_view name) {
-        return name == "--device" || name == "--timeout" || name == "--log" || name.starts_with("--sim-");
+        return name == "--device" || name == "--timeout" || name == "--log" || name == "--record" ||
+               name == "--replay" || name == "--replay-speed" || name.starts_with("--sim-");
+    }
+
+    std::optional<UsageError> TakeRecordingOption(std::string_view name, std::string_view value) {
+        if (name == "--replay-speed") {
+            double speed = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), speed);
+            if (value.empty() || error != std::errc() || end != value.data() + value.size() || !(speed >= 0) ||
+                speed > MAX_REPLAY_SPEED) {
+                return Usage("--replay-speed takes a factor from 0 (no waits) to 1000, not '" + std::string(value) +
+                             "'.");
+            }
+            options_.replaySpeed = speed;
+            speedGiven_ = true;
+            return std::nullopt;
+        }
+        if (value.empty()) {
+            return Usage(std::string(name) + " needs a file name.");
+        }
+        (name == "--record" ? options_.recordFile : options_.replayFile) = std::string(value);
+        return std::nullopt;
     }
 
     std::optional<UsageError> TakeValue(std::string_view name, std::string_view value) {
@@ -133,6 +154,9 @@ private:
             options_.logPath = std::string(value);
             stationOptionGiven_ = option;
             return std::nullopt;
+        }
+        if (name == "--record" || name == "--replay" || name == "--replay-speed") {
+            return TakeRecordingOption(name, value);
         }
         if (!name.starts_with("--sim-")) {
             return Usage("Unknown option '" + option + "'.");
@@ -250,6 +274,13 @@ private:
         if (simOptionGiven_ && !options_.simulate) {
             return Usage(*simOptionGiven_ + " needs --simulate.");
         }
+        if (options_.replayFile && (options_.simulate || options_.recordFile)) {
+            return Usage(std::string("--replay plays a recording back on its own: it takes neither ") +
+                         (options_.simulate ? "--simulate." : "--record."));
+        }
+        if (speedGiven_ && !options_.replayFile) {
+            return Usage("--replay-speed needs --replay.");
+        }
         return options_;
     }
 
@@ -260,6 +291,7 @@ private:
     bool helpAsked_ = false;
     bool versionAsked_ = false;
     bool timeoutGiven_ = false;
+    bool speedGiven_ = false;
     std::optional<std::string> simOptionGiven_;
     std::optional<std::string> stationOptionGiven_;
 };
@@ -296,6 +328,9 @@ Options:
   --log FILE        station: append one record per outcome (CSV, or JSON lines with --json)
   --repeat          station: pair a dongle again while it stays plugged in
   --simulate        use a virtual dongle instead of the machine's devices
+  --record FILE     write the dongle's side of the session to FILE (for a bug report)
+  --replay FILE     play a recording back instead of using a dongle
+  --replay-speed N  with --replay: 1 waits as recorded (default), 2 twice as fast, 0 not at all
   --help, -h        show this text
   --version         show the version
 
@@ -314,7 +349,7 @@ Options of the virtual dongle (with --simulate):
 Exit codes:
   0    success
   1    device error: listing or I/O failed, or the dongle was pulled out
-  2    usage: bad arguments
+  2    usage: bad arguments, a recording that cannot be read, or one the command departs from
   3    no dongle found (or none at the --device path)
   4    permission: the dongle's device node may not be opened
   5    not supported by the dongle's firmware

@@ -46,9 +46,14 @@ struct Options {
     int pairTimeoutS = DEFAULT_PAIR_TIMEOUT_S;
     bool simulate = false;
     SimulationOptions sim;
-    std::optional<std::string> logPath;  // station: append one record per outcome
-    bool repeat = false;                 // station: pair a dongle again while it stays plugged in
+    std::optional<std::string> logPath;     // station: append one record per outcome
+    bool repeat = false;                    // station: pair a dongle again while it stays plugged in
+    std::optional<std::string> recordFile;  // --record: the dongle's conversation goes to this file
+    std::optional<std::string> replayFile;  // --replay: the dongle's side comes from this recording
+    double replaySpeed = 1.0;               // 0: no waits; 1: the recorded waits; 2: half of them
 };
+
+inline constexpr double MAX_REPLAY_SPEED = 1000.0;
 
 struct UsageError {
     std::string message;

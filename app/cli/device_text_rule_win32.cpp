@@ -1,7 +1,7 @@
 #include <string>
 
 #include "app/cli/device_text_rule.h"
-#include "ui/win32/text_encoding.h"
+#include "hid/win32/wide_text.h"
 
 namespace lunafer::cli {
 namespace {

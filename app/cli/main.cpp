@@ -1,5 +1,6 @@
 // lunaferctl's composition root: picks the HID system, the clock and the console, then runs the
 // command.
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <variant>
@@ -13,7 +14,12 @@
 #include "app/cli/terminal.h"
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "cli/replay_clock.h"
 #include "cli/simulated_machine.h"
+#include "hid/record/recording_hid.h"
+#include "hid/record/replay_session.h"
+#include "lunafer_version.h"
+#include "ui/lunafer_dlg.h"
 
 using namespace lunafer;
 using namespace lunafer::cli;
@@ -41,7 +47,24 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<HidSystem> hid;
     AccessAdvice advice;
-    if (options.simulate) {
+    std::unique_ptr<record::ReplaySession> replay;
+    if (options.replayFile) {
+        auto loaded = record::ReplaySession::Load(*options.replayFile, options.replaySpeed);
+        if (auto* error = std::get_if<record::ReadError>(&loaded)) {
+            console.Err("lunaferctl: Cannot replay " + *options.replayFile +
+                        (error->line > 0 ? ", line " + std::to_string(error->line) : std::string()) + ": " +
+                        error->message + ".\n");
+            return ToInt(ExitCode::Usage);
+        }
+        replay = std::move(std::get<std::unique_ptr<record::ReplaySession>>(loaded));
+        // The command departs from the recording: stop here, as the recording cannot answer it.
+        replay->SetDepartureHandler([&console, &options](const record::ReadError& departure) {
+            console.Err("lunaferctl: The command departs from the recording " + *options.replayFile + " at line " +
+                        std::to_string(departure.line) + ": " + departure.message + "\n");
+            std::exit(ToInt(ExitCode::Usage));
+        });
+        hid = std::make_unique<record::ReplayHidSystem>(*replay);
+    } else if (options.simulate) {
         hid = std::make_unique<SimulatedMachine>(options.sim);
     } else {
         hid = MakePlatformHidSystem();
@@ -53,8 +76,30 @@ int main(int argc, char** argv) {
             "Use --simulate to try the virtual dongle.\n");
         return ToInt(ExitCode::DeviceError);
     }
+    std::unique_ptr<record::RecordingWriter> writer;
+    std::unique_ptr<HidSystem> recording;
+    if (options.recordFile) {
+        auto created = record::RecordingWriter::Create(
+            *options.recordFile,
+            {record::RECORDING_FORMAT_VERSION, "lunaferctl", LUNAFER_VERSION, record::ThisPlatform()});
+        if (auto* error = std::get_if<std::string>(&created)) {
+            console.Err("lunaferctl: " + *error + "\n");
+            return ToInt(ExitCode::Usage);
+        }
+        writer = std::move(std::get<std::unique_ptr<record::RecordingWriter>>(created));
+        recording = std::make_unique<record::RecordingHidSystem>(*hid, *writer, WANTED_VID, WANTED_PID);
+    }
     InstallInterruptHandler();
-    SystemClock clock;
-    Context context{*hid, clock, console, advice};
-    return RunCommand(options, context);
+    SystemClock systemClock;
+    std::unique_ptr<ReplayClock> replayClock;
+    if (replay && replay->speed() == 0) {
+        replayClock = std::make_unique<ReplayClock>(*replay, systemClock);
+    }
+    Clock& clock = replayClock ? static_cast<Clock&>(*replayClock) : systemClock;
+    Context context{recording ? *recording : *hid, clock, console, advice};
+    const int code = RunCommand(options, context);
+    if (writer && !writer->good()) {
+        console.Err("lunaferctl: The recording " + *options.recordFile + " could not be written completely.\n");
+    }
+    return code;
 }

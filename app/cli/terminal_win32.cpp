@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/cli/terminal.h"
-#include "ui/win32/text_encoding.h"
+#include "hid/win32/wide_text.h"
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004

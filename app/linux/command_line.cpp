@@ -50,7 +50,18 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                                      "and plugs it in."));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Write the window's debug lines to standard error."));
-    parser.addOptions({help, version, simulate, verbose});
+    const QCommandLineOption record(QStringLiteral("record"),
+                                    QStringLiteral("Write the dongle's side of the session to <file>, to attach to a "
+                                                   "bug report (the dongle's vendor interface only)."),
+                                    QStringLiteral("file"));
+    const QCommandLineOption replay(QStringLiteral("replay"),
+                                    QStringLiteral("Play a recording back instead of using a dongle."),
+                                    QStringLiteral("file"));
+    const QCommandLineOption replaySpeed(
+        QStringLiteral("replay-speed"),
+        QStringLiteral("With --replay: 1 waits as recorded (the default), 2 twice as fast, 0 not at all."),
+        QStringLiteral("factor"));
+    parser.addOptions({help, version, simulate, verbose, record, replay, replaySpeed});
 
     if (!parser.parse(arguments)) {
         const QString typed = UnknownOptionAsTyped(arguments, parser.unknownOptionNames());
@@ -66,7 +77,33 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     if (parser.isSet(version)) {
         return {Mode::Version, QStringLiteral("lunafer %1\n").arg(QStringLiteral(LUNAFER_VERSION))};
     }
-    return {parser.isSet(simulate) ? Mode::Simulate : Mode::Run, {}, parser.isSet(verbose)};
+    CommandLine result{parser.isSet(simulate) ? Mode::Simulate : Mode::Run};
+    result.verbose = parser.isSet(verbose);
+    result.recordFile = parser.value(record);
+    result.replayFile = parser.value(replay);
+    const auto usage = [](const QString& text) {
+        return CommandLine{Mode::Error, text + QStringLiteral("\nTry 'lunafer --help'.\n")};
+    };
+    if ((parser.isSet(record) && result.recordFile.isEmpty()) ||
+        (parser.isSet(replay) && result.replayFile.isEmpty())) {
+        return usage(QStringLiteral("--record and --replay need a file name."));
+    }
+    if (!result.replayFile.isEmpty() && (parser.isSet(simulate) || !result.recordFile.isEmpty())) {
+        return usage(
+            QStringLiteral("--replay plays a recording back on its own: it takes neither --simulate nor "
+                           "--record."));
+    }
+    if (parser.isSet(replaySpeed)) {
+        bool ok = false;
+        result.replaySpeed = parser.value(replaySpeed).toDouble(&ok);
+        if (!ok || !(result.replaySpeed >= 0) || result.replaySpeed > 1000) {
+            return usage(QStringLiteral("--replay-speed takes a factor from 0 (no waits) to 1000."));
+        }
+        if (result.replayFile.isEmpty()) {
+            return usage(QStringLiteral("--replay-speed needs --replay."));
+        }
+    }
+    return result;
 }
 
 }  // namespace lunafer::app

@@ -7,18 +7,21 @@
 
 #include "app/linux/command_line.h"
 #include "app/linux/qt_fatal_exit.h"
+#include "app/linux/recorded_session.h"
 #include "app/linux/simulation.h"
 #include "app/linux/udev_device_events.h"
 #include "hid/linux/hidraw_system.h"
 #include "lunafer_version.h"
 #include "ui/lunafer_dlg.h"
+#include "ui/paced_window_host.h"
 #include "ui/qt/logging.h"
 #include "ui/qt/lunafer_window.h"
 #include "ui/qt/utf8_text.h"
 
 namespace lunafer::app {
 
-int RunWindow(HidSystem& hid, qt::DeviceEvents& events, const QList<QAction*>& extraMenuActions) {
+int RunWindow(HidSystem& hid, qt::DeviceEvents& events, const QList<QAction*>& extraMenuActions,
+              const WindowSetup& setup) {
     qt::LunaferWindow window(events);
     for (QAction* action : extraMenuActions) {
         window.AddContextAction(action);
@@ -36,7 +39,11 @@ int RunWindow(HidSystem& hid, qt::DeviceEvents& events, const QList<QAction*>& e
                      QGuiApplication::platformName().toLocal8Bit().constData());
         return WINDOW_NOT_CREATED;
     }
-    CLunaferDlg dialog(window, hid);
+    if (setup.prepare) {
+        setup.prepare(window);
+    }
+    PacedWindowHost paced(window, setup.replaySpeed);
+    CLunaferDlg dialog(setup.replaySpeed == 1.0 ? static_cast<WindowHost&>(window) : paced, hid);
     window.Attach(&dialog);
     window.Start();  // connects to a dongle that is present before the window first shows
     window.exec();
@@ -101,9 +108,13 @@ int RunLunafer(int argc, char** argv) {
         qt::EnableDebugLines();
     }
 
+    if (!options.replayFile.isEmpty()) {
+        return RunReplayWindow(options);
+    }
     if (options.mode == Mode::Simulate) {
         Simulation simulation(&app);
-        return RunWindow(simulation.hid(), simulation, {simulation.unplugAction(), simulation.plugAction()});
+        return RunRecordedWindow(options, simulation.hid(), simulation,
+                                 {simulation.unplugAction(), simulation.plugAction()});
     }
     // The advice about the udev rule is a warning: shown whatever the debug lines are set to.
     linux_hid::HidrawSystem hid([](std::string_view line) {
@@ -113,7 +124,7 @@ int RunLunafer(int argc, char** argv) {
         qCWarning(lcLunafer).noquote() << qt::FromUtf8(line);
     });
     UdevDeviceEvents events;
-    return RunWindow(hid, events);
+    return RunRecordedWindow(options, hid, events);
 }
 
 }  // namespace lunafer::app

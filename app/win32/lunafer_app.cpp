@@ -1,12 +1,34 @@
 #include "app/win32/lunafer_app.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/win32/recorded_session.h"
+#include "app/win32/window_options.h"
 
 #include "hid/win32/setupapi_hid_system.h"
 #include "hid/win32/win32_device_api.h"
 #include "ui/win32/main_dialog.h"
 
 namespace lunafer::win32 {
+namespace {
+
+// The program's arguments after its name, as the system split them.
+std::vector<std::wstring> Arguments() {
+    int count = 0;
+    LPWSTR* words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::wstring> arguments;
+    for (int i = 1; words != nullptr && i < count; ++i) {
+        arguments.emplace_back(words[i]);
+    }
+    ::LocalFree(words);
+    return arguments;
+}
+
+}  // namespace
 
 CLunaferApp theApp;
 
@@ -20,11 +42,21 @@ int CLunaferApp::InitInstance(HINSTANCE instance) {
     // autosave and reopening files stay off.
     ::RegisterApplicationRestart(nullptr, 0);
 
+    const WindowOptions options = ParseWindowOptions(Arguments());
+    if (!options.error.empty()) {
+        ::MessageBoxW(nullptr, options.error.c_str(), L"Lunafer", MB_OK | MB_ICONERROR);
+        return 2;
+    }
     Win32DeviceApi deviceApi;
-    SetupApiHidSystem hid(deviceApi);
-    MainDialog dlg(instance, hid);
-    // OK and Cancel both end a run that went as it should.
-    return dlg.DoModal() == -1 ? WINDOW_NOT_CREATED : 0;
+    SetupApiHidSystem platform(deviceApi);
+    RecordedSession session;
+    if (const std::optional<std::wstring> error = session.Prepare(options, platform)) {
+        ::MessageBoxW(nullptr, error->c_str(), L"Lunafer", MB_OK | MB_ICONERROR);
+        return 2;
+    }
+    MainDialog dlg(instance, session.hid(), session.Hooks());
+    // OK and Cancel both end a run that went as it should; a replay may end it with its own code.
+    return dlg.DoModal() == -1 ? WINDOW_NOT_CREATED : session.exitCode();
 }
 
 }  // namespace lunafer::win32

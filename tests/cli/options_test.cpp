@@ -25,6 +25,16 @@ TEST(OptionsTest, ReadsCommandAndOptionsInAnyOrder) {
     EXPECT_EQ(options.sim.unplugAfterPolls, 2);
 }
 
+TEST(OptionsTest, ReadsRecordAndReplay) {
+    const Options recorded = std::get<Options>(Parse({"--record", "a.hidrec", "--simulate", "info"}));
+    EXPECT_EQ(recorded.recordFile, "a.hidrec");
+    EXPECT_FALSE(recorded.replayFile);
+    const Options replayed = std::get<Options>(Parse({"status", "--replay=b.hidrec", "--replay-speed", "0.5"}));
+    EXPECT_EQ(replayed.replayFile, "b.hidrec");
+    EXPECT_EQ(replayed.replaySpeed, 0.5);
+    EXPECT_EQ(std::get<Options>(Parse({"status", "--replay", "b"})).replaySpeed, 1.0);
+}
+
 TEST(OptionsTest, PairTimeoutDefaultsToSixtySeconds) {
     EXPECT_EQ(std::get<Options>(Parse({"pair"})).pairTimeoutS, 60);
 }
@@ -72,7 +82,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"pair", "--simulate", "--sim-pairing", "mixed"}, "apply to 'station' only"},
                       BadCase{{"station", "--simulate", "--sim-arrivals", "0"}, "from 1 to 10000"},
                       BadCase{{"station", "--simulate", "--sim-gap", "-1"}, "--sim-gap takes milliseconds"},
-                      BadCase{{"station", "--sim-seed", "7"}, "needs --simulate"}));
+                      BadCase{{"station", "--sim-seed", "7"}, "needs --simulate"},
+                      BadCase{{"info", "--record"}, "needs a value"},
+                      BadCase{{"info", "--replay="}, "needs a file name"},
+                      BadCase{{"info", "--replay", "r", "--simulate"}, "takes neither --simulate"},
+                      BadCase{{"info", "--replay", "r", "--record", "w"}, "takes neither --record"},
+                      BadCase{{"info", "--replay-speed", "2"}, "--replay-speed needs --replay"},
+                      BadCase{{"info", "--replay", "r", "--replay-speed", "-1"}, "from 0 (no waits) to 1000"},
+                      BadCase{{"info", "--replay", "r", "--replay-speed", "nan"}, "from 0 (no waits) to 1000"},
+                      BadCase{{"info", "--replay", "r", "--replay-speed", "1e9"}, "from 0 (no waits) to 1000"}));
 
 TEST(OptionsTest, ReadsTheStationsOptions) {
     const auto parsed = Parse({"station", "--log", "out.csv", "--repeat", "--timeout", "30", "--simulate",

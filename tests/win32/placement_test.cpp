@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
+#include "hid/win32/wide_text.h"
 #include "tests/win32/lunafer_under_test.h"
 #include "ui/resource_ids.h"
 #include "ui/texts.h"
-#include "ui/win32/text_encoding.h"
 
 namespace lunafer::testing {
 namespace {

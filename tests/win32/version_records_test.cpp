@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "hid/win32/wide_text.h"
 #include "lunafer_version.h"
-#include "ui/win32/text_encoding.h"
 
 namespace lunafer::testing {
 namespace {

@@ -69,7 +69,7 @@ protected:
     void SetUp() override {
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
-        std::wstring commandLine = L"\"" + g_lunaferPath + L"\"";
+        std::wstring commandLine = L"\"" + g_lunaferPath + L"\"" + ExtraArguments();
         ASSERT_TRUE(CreateProcessW(g_lunaferPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                    nullptr, &startup, &process_))
             << "cannot start " << WideToUtf8(g_lunaferPath) << ", error " << GetLastError();
@@ -96,6 +96,7 @@ protected:
     }
 
     HWND Item(int id) { return GetDlgItem(main_, id); }
+    virtual std::wstring ExtraArguments() const { return {}; }
 
     // Waits for the dialog with this caption, owned by the main window, to be shown.
     HWND AwaitOwnedDialog(std::string_view caption) {
@@ -238,6 +239,85 @@ TEST(LunaferWindowNotMadeTest, EndsWithAnErrorCodeAndNoBox) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     DeleteFileW(copy.c_str());
+}
+
+// Lunafer.exe --replay: a recorded pairing (with its click on "Enter pairing mode") plays back
+// in the real window without a dongle, then the dongle counts as unplugged.
+class ReplayedLunaferTest : public LunaferWindowTest {
+protected:
+    std::wstring ExtraArguments() const override {
+        return L" --replay \"" + g_recordingsDir + L"\\pair-click.hidrec\" --replay-speed 0";
+    }
+};
+
+TEST_F(ReplayedLunaferTest, ARecordedPairingPlaysBackInTheWindow) {
+    ASSERT_FALSE(g_recordingsDir.empty());
+    EXPECT_TRUE(WaitFor([&] {
+        return TextOf(Item(IDC_DONGLE_STATE)) == "Pairing  Successful !" &&
+               TextOf(Item(IDC_KEYBOARD_PAR1)) == "EE-2D-55-FB-63";
+    })) << TextOf(Item(IDC_DONGLE_STATE))
+        << " " << TextOf(Item(IDC_KEYBOARD_PAR1));
+    EXPECT_EQ(TextOf(Item(IDC_DONGLE_PAR1)), "37-1A-12-51-21");
+    // Past its last line the recording ends as an unplug.
+    EXPECT_TRUE(WaitFor([&] { return TextOf(Item(IDC_CONN_STATUS)) == std::string(texts::DISCONNECTED); }));
+    PostMessageW(main_, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process_.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+}
+
+// Lunafer.exe --record: Wine has no dongle, so the file holds the header and empty listings.
+class RecordingLunaferTest : public LunaferWindowTest {
+protected:
+    static std::wstring File() {
+        wchar_t folder[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, folder);
+        return std::wstring(folder) + L"lunafer window test.hidrec";
+    }
+    std::wstring ExtraArguments() const override { return L" --record \"" + File() + L"\""; }
+};
+
+TEST_F(RecordingLunaferTest, WritesTheSessionToTheFile) {
+    PostMessageW(main_, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+    HANDLE file = CreateFileW(File().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    char text[4096] = {};
+    DWORD read = 0;
+    ReadFile(file, text, sizeof(text) - 1, &read, nullptr);
+    CloseHandle(file);
+    const std::string recording(text, read);
+    EXPECT_NE(recording.find("\nV: 1 lunafer "), std::string::npos) << recording;
+    EXPECT_NE(recording.find(" windows\nL: "), std::string::npos) << recording;
+    EXPECT_NE(recording.find(" ok 0\n"), std::string::npos) << recording;
+}
+
+// A recording that cannot be read: a message box with its line, no window, exit code 2.
+TEST(LunaferReplay, ABadRecordingIsAMessageAndExitCode2) {
+    ASSERT_FALSE(g_recordingsDir.empty());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"\"" + g_lunaferPath + L"\" --replay \"" + g_lunaferPath + L"\"";
+    ASSERT_TRUE(CreateProcessW(g_lunaferPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process));
+    HWND box = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (box = FindDialog(process.dwProcessId, "Lunafer")) != nullptr; }));
+    if (box != nullptr) {
+        EXPECT_NE(TextOf(GetDlgItem(box, 0xFFFF)).find(", line 1: "), std::string::npos)
+            << TextOf(GetDlgItem(box, 0xFFFF));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 2u);
+    if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process.hProcess, 1);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
 }
 
 }  // namespace

@@ -94,6 +94,9 @@ void LunaferWindow::BuildControls() {
         if (control.kind == ControlKind::PushButton || control.kind == ControlKind::DefPushButton) {
             auto* button = new QPushButton(FromUtf8(control.text), this);
             connect(button, &QPushButton::clicked, this, [this, id] {
+                if (clickListener_) {
+                    clickListener_(id);
+                }
                 if (dialog_ != nullptr) {
                     dialog_->OnBnClicked(id);
                 }

@@ -3,6 +3,7 @@
 #include <QBasicTimer>
 #include <QDialog>
 #include <QList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -36,6 +37,8 @@ public:
     void AddContextAction(QAction* action) { extraActions_.append(action); }
     // The context menu a right click opens.
     void PopulateContextMenu(QMenu& menu);
+    // Told the control id of each button click before the dialog handles it (--record).
+    void SetClickListener(std::function<void(int controlId)> listener) { clickListener_ = std::move(listener); }
 
     QWidget* ControlWidget(int id) const;
 
@@ -79,6 +82,7 @@ private:
 
     DeviceEvents& events_;
     CLunaferDlg* dialog_ = nullptr;
+    std::function<void(int)> clickListener_;
     std::map<int, std::unique_ptr<ControlAdapter>> controls_;
     std::map<unsigned, QBasicTimer> timers_;
     std::vector<MenuEntry> systemMenu_;

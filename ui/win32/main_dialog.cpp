@@ -5,7 +5,12 @@
 
 namespace lunafer::win32 {
 
-MainDialog::MainDialog(HINSTANCE instance, HidSystem& hid) : instance_(instance), host_(instance), dlg_(host_, hid) {}
+MainDialog::MainDialog(HINSTANCE instance, HidSystem& hid, MainDialogHooks hooks)
+    : instance_(instance),
+      hooks_(std::move(hooks)),
+      host_(instance),
+      paced_(host_, hooks_.pace),
+      dlg_(hooks_.pace == 1.0 ? static_cast<WindowHost&>(host_) : paced_, hid) {}
 
 INT_PTR MainDialog::DoModal() {
     return ::DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_MAIN_DIALOG), nullptr, DialogProc,
@@ -17,6 +22,9 @@ INT_PTR CALLBACK MainDialog::DialogProc(HWND window, UINT message, WPARAM wParam
         auto* self = reinterpret_cast<MainDialog*>(lParam);
         ::SetWindowLongPtrW(window, GWLP_USERDATA, lParam);
         self->host_.Attach(window);
+        if (self->hooks_.created) {
+            self->hooks_.created(window);
+        }
         RECT before{};
         ::GetWindowRect(window, &before);
         const BOOL result = self->dlg_.OnInitDialog() ? TRUE : FALSE;
@@ -44,7 +52,11 @@ INT_PTR MainDialog::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
             return host_.TakeDefaultRequest() ? FALSE : TRUE;
         case WM_QUERYDRAGICON:
             return dlg_.OnQueryDragIcon() == IDR_MAINFRAME ? reinterpret_cast<INT_PTR>(host_.Icon()) : 0;
+        case WM_POSTED_DEVICECHANGE:
         case WM_DEVICECHANGE: {
+            if (hooks_.deviceChanged && (wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE)) {
+                hooks_.deviceChanged(static_cast<std::uint32_t>(wParam));
+            }
             const bool result =
                 dlg_.OnDeviceChange(static_cast<std::uint32_t>(wParam), static_cast<std::uintptr_t>(lParam));
             ::SetWindowLongPtrW(window, DWLP_MSGRESULT, result ? TRUE : FALSE);
@@ -63,6 +75,9 @@ INT_PTR MainDialog::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
             if (id == IDOK || id == IDCANCEL) {
                 ::EndDialog(window, id);
                 return TRUE;
+            }
+            if (HIWORD(wParam) == BN_CLICKED && hooks_.clicked) {
+                hooks_.clicked(id);
             }
             return HIWORD(wParam) == BN_CLICKED && dlg_.OnBnClicked(id) ? TRUE : FALSE;
         }

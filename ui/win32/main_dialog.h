@@ -2,16 +2,31 @@
 
 #include <windows.h>
 
+#include <functional>
 #include "hid/hid_system.h"
+
 #include "ui/lunafer_dlg.h"
+#include "ui/paced_window_host.h"
 #include "ui/win32/win32_window_host.h"
 
 namespace lunafer::win32 {
 
+// A device event posted to the window by a replay, handled as WM_DEVICECHANGE: the system does not
+// post WM_DEVICECHANGE with the arrival and removal types, whose lParam it takes for a pointer.
+inline constexpr UINT WM_POSTED_DEVICECHANGE = WM_APP + 1;
+
+// What --record and --replay add to the window.
+struct MainDialogHooks {
+    double pace = 1.0;                                           // the dialog's timers and waits run this much faster
+    std::function<void(HWND window)> created;                    // once the window exists, before the dialog starts
+    std::function<void(int controlId)> clicked;                  // before the dialog handles a button click
+    std::function<void(std::uint32_t eventType)> deviceChanged;  // before it handles a device event
+};
+
 // The main window: template 102 run modally, its messages turned into CLunaferDlg's handlers.
 class MainDialog {
 public:
-    MainDialog(HINSTANCE instance, HidSystem& hid);
+    MainDialog(HINSTANCE instance, HidSystem& hid, MainDialogHooks hooks = {});
     MainDialog(const MainDialog&) = delete;
     MainDialog& operator=(const MainDialog&) = delete;
 
@@ -24,7 +39,9 @@ private:
     INT_PTR ColourControl(UINT message, WPARAM wParam, LPARAM lParam, HWND window);
 
     HINSTANCE instance_;
+    MainDialogHooks hooks_;
     Win32WindowHost host_;
+    PacedWindowHost paced_;
     CLunaferDlg dlg_;
 };
 

@@ -1,0 +1,134 @@
+#include "app/linux/recorded_session.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/linux/run.h"
+#include "hid/record/recording_hid.h"
+#include "lunafer_version.h"
+#include "ui/lunafer_dlg.h"
+#include "ui/qt/logging.h"
+
+namespace lunafer::app {
+namespace {
+
+constexpr int EXIT_BAD_RECORDING = 2;
+
+void ShowError(const QString& text) {
+    std::fputs((QStringLiteral("lunafer: ") + text + QStringLiteral("\n")).toLocal8Bit().constData(), stderr);
+    QMessageBox::critical(nullptr, QStringLiteral("Lunafer"), text);
+}
+
+}  // namespace
+
+void RecordingDeviceEvents::SetListener(Listener listener) {
+    if (!listener) {
+        inner_.SetListener({});
+        return;
+    }
+    inner_.SetListener([this, listener = std::move(listener)](std::uint32_t eventType) {
+        if (eventType == DBT_DEVICEARRIVAL || eventType == DBT_DEVICEREMOVECOMPLETE) {
+            writer_.Append(record::DeviceEvent{eventType == DBT_DEVICEARRIVAL ? record::DeviceEventKind::Arrival
+                                                                              : record::DeviceEventKind::Removal});
+        }
+        listener(eventType);
+    });
+}
+
+ReplayWindowEvents::ReplayWindowEvents(record::ReplaySession& session) : session_(session) {
+    session_.SetWindowEventSink([this](const record::WindowEvent& event, std::int64_t delayUs) {
+        // Later from the event loop, as the system delivers its events; at once when not waiting.
+        const auto delayMs = static_cast<int>(std::min<std::int64_t>(delayUs / 1000, 3600 * 1000));
+        QTimer::singleShot(delayMs, &context_, [this, event] { Deliver(event); });
+    });
+}
+
+ReplayWindowEvents::~ReplayWindowEvents() {
+    session_.SetWindowEventSink({});
+}
+
+void ReplayWindowEvents::Deliver(const record::WindowEvent& event) {
+    if (const auto* device = std::get_if<record::DeviceEvent>(&event)) {
+        if (listener_) {
+            listener_(device->kind == record::DeviceEventKind::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE);
+        }
+        return;
+    }
+    const int id = std::get<record::ButtonClick>(event).controlId;
+    if (window_ != nullptr) {
+        if (auto* button = qobject_cast<QPushButton*>(window_->ControlWidget(id))) {
+            button->click();
+        }
+    }
+}
+
+int RunRecordedWindow(const CommandLine& options, HidSystem& hid, qt::DeviceEvents& events,
+                      const QList<QAction*>& extraMenuActions) {
+    if (options.recordFile.isEmpty()) {
+        return RunWindow(hid, events, extraMenuActions);
+    }
+    auto created = record::RecordingWriter::Create(
+        options.recordFile.toStdString(),
+        {record::RECORDING_FORMAT_VERSION, "lunafer", LUNAFER_VERSION, record::ThisPlatform()});
+    if (const auto* error = std::get_if<std::string>(&created)) {
+        ShowError(QString::fromStdString(*error));
+        return EXIT_BAD_RECORDING;
+    }
+    record::RecordingWriter& writer = *std::get<std::unique_ptr<record::RecordingWriter>>(created);
+    record::RecordingHidSystem recordingHid(hid, writer, WANTED_VID, WANTED_PID);
+    RecordingDeviceEvents recordingEvents(events, writer);
+    WindowSetup setup;
+    setup.prepare = [&writer](qt::LunaferWindow& window) {
+        window.SetClickListener([&writer](int id) { writer.Append(record::ButtonClick{id}); });
+    };
+    return RunWindow(recordingHid, recordingEvents, extraMenuActions, setup);
+}
+
+int RunReplayWindow(const CommandLine& options) {
+    auto loaded = record::ReplaySession::Load(options.replayFile.toStdString(), options.replaySpeed);
+    if (const auto* error = std::get_if<record::ReadError>(&loaded)) {
+        ShowError(QStringLiteral("Cannot replay %1%2: %3.")
+                      .arg(options.replayFile,
+                           error->line > 0 ? QStringLiteral(", line %1").arg(error->line) : QString(),
+                           QString::fromStdString(error->message)));
+        return EXIT_BAD_RECORDING;
+    }
+    record::ReplaySession& session = *std::get<std::unique_ptr<record::ReplaySession>>(loaded);
+    record::ReplayHidSystem hid(session);
+    ReplayWindowEvents events(session);
+    qt::LunaferWindow* shown = nullptr;
+    int exitCode = 0;
+    QObject context;
+    // The program went another way than the recording: say where, then close the window.
+    session.SetDepartureHandler([&](const record::ReadError& departure) {
+        exitCode = EXIT_BAD_RECORDING;
+        const QString text = QStringLiteral("The program departs from the recording %1 at line %2: %3")
+                                 .arg(options.replayFile)
+                                 .arg(departure.line)
+                                 .arg(QString::fromStdString(departure.message));
+        QMetaObject::invokeMethod(
+            &context,
+            [&shown, text] {
+                ShowError(text);
+                if (shown != nullptr) {
+                    shown->done(0);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    session.SetEndHandler([] {
+        qCDebug(lcLunafer) << "Replay: the recording has been played to its end; the dongle now counts as unplugged.";
+    });
+    WindowSetup setup;
+    setup.replaySpeed = options.replaySpeed;
+    setup.prepare = [&](qt::LunaferWindow& window) {
+        shown = &window;
+        events.SetWindow(&window);
+    };
+    RunWindow(hid, events, {}, setup);
+    return exitCode;
+}
+
+}  // namespace lunafer::app

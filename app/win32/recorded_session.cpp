@@ -1,0 +1,88 @@
+#include "app/win32/recorded_session.h"
+
+#include <filesystem>
+
+#include "hid/win32/wide_text.h"
+#include "lunafer_version.h"
+
+#ifndef LUNAFER_VERSION
+#define LUNAFER_VERSION "unknown"
+#endif
+
+namespace lunafer::win32 {
+namespace {
+
+constexpr int EXIT_BAD_RECORDING = 2;
+
+}  // namespace
+
+std::optional<std::wstring> RecordedSession::Prepare(const WindowOptions& options, HidSystem& platform) {
+    platform_ = &platform;
+    if (options.recordFile) {
+        file_ = *options.recordFile;
+        auto created = record::RecordingWriter::Create(
+            std::filesystem::path(file_),
+            {record::RECORDING_FORMAT_VERSION, "lunafer", LUNAFER_VERSION, record::ThisPlatform()});
+        if (const auto* error = std::get_if<std::string>(&created)) {
+            return Utf8ToWide(*error);
+        }
+        writer_ = std::move(std::get<std::unique_ptr<record::RecordingWriter>>(created));
+        recordingHid_ = std::make_unique<record::RecordingHidSystem>(platform, *writer_, WANTED_VID, WANTED_PID);
+    }
+    if (options.replayFile) {
+        file_ = *options.replayFile;
+        speed_ = options.replaySpeed;
+        auto loaded = record::ReplaySession::Load(std::filesystem::path(file_), speed_);
+        if (const auto* error = std::get_if<record::ReadError>(&loaded)) {
+            return L"Cannot replay " + file_ +
+                   (error->line > 0 ? L", line " + std::to_wstring(error->line) : std::wstring()) + L": " +
+                   Utf8ToWide(error->message) + L".";
+        }
+        session_ = std::move(std::get<std::unique_ptr<record::ReplaySession>>(loaded));
+        session_->SetDepartureHandler([this](const record::ReadError& departure) { OnDeparture(departure); });
+        replayHid_ = std::make_unique<record::ReplayHidSystem>(*session_);
+    }
+    return std::nullopt;
+}
+
+MainDialogHooks RecordedSession::Hooks() {
+    MainDialogHooks hooks;
+    if (writer_) {
+        hooks.clicked = [this](int id) { writer_->Append(record::ButtonClick{id}); };
+        hooks.deviceChanged = [this](std::uint32_t type) {
+            writer_->Append(record::DeviceEvent{type == DBT_DEVICEARRIVAL ? record::DeviceEventKind::Arrival
+                                                                          : record::DeviceEventKind::Removal});
+        };
+    }
+    if (session_) {
+        hooks.pace = speed_;
+        hooks.created = [this](HWND window) {
+            window_ = window;
+            // Posted messages come before the next WM_TIMER, as the system's own events would.
+            session_->SetWindowEventSink([this](const record::WindowEvent& event, std::int64_t /*delayUs*/) {
+                if (const auto* device = std::get_if<record::DeviceEvent>(&event)) {
+                    const WPARAM type =
+                        device->kind == record::DeviceEventKind::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
+                    ::PostMessageW(window_, WM_POSTED_DEVICECHANGE, type, 0);
+                    return;
+                }
+                const int id = std::get<record::ButtonClick>(event).controlId;
+                ::PostMessageW(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(::GetDlgItem(window_, id)));
+            });
+        };
+    }
+    return hooks;
+}
+
+void RecordedSession::OnDeparture(const record::ReadError& departure) {
+    exitCode_ = EXIT_BAD_RECORDING;
+    const std::wstring text = L"The program departs from the recording " + file_ + L" at line " +
+                              std::to_wstring(departure.line) + L": " + Utf8ToWide(departure.message);
+    ::MessageBoxW(window_, text.c_str(), L"Lunafer", MB_OK | MB_ICONERROR);
+    if (window_ != nullptr) {
+        ::EndDialog(window_, EXIT_BAD_RECORDING);
+    }
+}
+
+}  // namespace lunafer::win32

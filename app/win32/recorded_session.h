@@ -1,0 +1,43 @@
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/win32/window_options.h"
+#include "hid/record/recording_hid.h"
+#include "hid/record/replay_session.h"
+#include "ui/win32/main_dialog.h"
+
+namespace lunafer::win32 {
+
+// --record and --replay around the window: the HID system the dialog gets, and the hooks that
+// record the window's clicks and device events, or post the recorded ones to it as
+// WM_COMMAND and WM_DEVICECHANGE, the way the system delivers them.
+class RecordedSession {
+public:
+    // Opens the file the options name; the error says why it could not (for a message box).
+    std::optional<std::wstring> Prepare(const WindowOptions& options, HidSystem& platform);
+
+    HidSystem& hid() { return replayHid_ ? *replayHid_ : recordingHid_ ? *recordingHid_ : *platform_; }
+    MainDialogHooks Hooks();
+    // 2 when the program departed from the recording; else 0.
+    int exitCode() const { return exitCode_; }
+
+private:
+    void OnDeparture(const record::ReadError& departure);
+
+    HidSystem* platform_ = nullptr;
+    std::wstring file_;
+    double speed_ = 1.0;
+    std::unique_ptr<record::RecordingWriter> writer_;
+    std::unique_ptr<record::RecordingHidSystem> recordingHid_;
+    std::unique_ptr<record::ReplaySession> session_;
+    std::unique_ptr<record::ReplayHidSystem> replayHid_;
+    HWND window_ = nullptr;
+    int exitCode_ = 0;
+};
+
+}  // namespace lunafer::win32

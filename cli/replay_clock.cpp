@@ -1,0 +1,17 @@
+#include "cli/replay_clock.h"
+
+#include <algorithm>
+
+namespace lunafer::cli {
+
+std::int64_t ReplayClock::NowMs() {
+    nowMs_ = std::max(nowMs_, session_.NowUs() / 1000);
+    return nowMs_;
+}
+
+bool ReplayClock::Sleep(int ms) {
+    nowMs_ = NowMs() + std::max(ms, 0);
+    return !real_.Interrupted();
+}
+
+}  // namespace lunafer::cli

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "hid/hid_device.h"
+#include "hid/hid_system.h"
+#include "protocol/hid_report.h"
+
+namespace lunafer::record {
+
+// The format version this build writes and reads.
+inline constexpr int RECORDING_FORMAT_VERSION = 1;
+
+// Bounds a reader holds every file to, whatever the file claims.
+inline constexpr std::size_t MAX_LINE_LENGTH = 4096;
+inline constexpr std::uint64_t MAX_RECORDING_BYTES = 512ULL << 20;  // days of polling
+inline constexpr std::size_t MAX_LISTED_PATHS = 32;
+inline constexpr std::size_t MAX_PATH_LENGTH = 1024;
+inline constexpr std::size_t MAX_NAME_LENGTH = 64;
+inline constexpr std::int64_t MAX_OFFSET_US = 366LL * 24 * 3600 * 1000000;  // a year
+inline constexpr std::int64_t MAX_WAIT_US = 3600LL * 1000000;               // an hour
+inline constexpr std::uint32_t MAX_DEVICE_NUMBER = 1000000;
+inline constexpr int MAX_TIMEOUT_MS = 3600 * 1000;
+
+// `V:` the first event of every recording: who wrote it, where.
+struct Header {
+    int formatVersion = RECORDING_FORMAT_VERSION;
+    std::string program;
+    std::string programVersion;
+    std::string platform;
+};
+
+// `L:` the dongle interfaces a listing gave (foreign interfaces are never recorded); none when
+// the listing failed.
+struct Listing {
+    std::optional<std::vector<std::string>> paths;
+};
+
+// `O:` one open of a dongle interface. Opens are numbered from 1, failed ones included.
+struct Opening {
+    std::uint32_t device = 0;
+    std::string path;
+    OpenError error = OpenError::None;
+};
+
+// `W:` one output report written.
+struct Written {
+    std::uint32_t device = 0;
+    int timeoutMs = 0;
+    std::int64_t waitedUs = 0;
+    bool ok = false;
+    HidReport report{};
+};
+
+// `E:` one read: its bound, what it gave and the bytes that came.
+struct ReadDone {
+    std::uint32_t device = 0;
+    int timeoutMs = 0;
+    std::int64_t waitedUs = 0;
+    ReadOutcome outcome;
+    HidReport report{};  // the first outcome.count bytes came; the rest are zero
+};
+
+enum class DeviceEventKind { Arrival, Removal };
+
+// `D:` a device arrival or removal-complete event, as the window received it.
+struct DeviceEvent {
+    DeviceEventKind kind = DeviceEventKind::Arrival;
+};
+
+// `U:` a click on one of the window's buttons, by control id: it starts the writes that follow.
+struct ButtonClick {
+    int controlId = 0;
+};
+
+using EventBody = std::variant<Header, Listing, Opening, Written, ReadDone, DeviceEvent, ButtonClick>;
+
+// One line of a recording: when it happened (microseconds from the start) and what.
+struct Event {
+    std::int64_t offsetUs = 0;
+    EventBody body;
+};
+
+}  // namespace lunafer::record

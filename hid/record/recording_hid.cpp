@@ -1,0 +1,87 @@
+#include "hid/record/recording_hid.h"
+
+#include <algorithm>
+
+#include "hid/device_path.h"
+
+namespace lunafer::record {
+namespace {
+
+// One open dongle interface whose writes and reads are recorded.
+class RecordingHidDevice final : public HidDevice {
+public:
+    RecordingHidDevice(std::unique_ptr<HidDevice> inner, RecordingWriter& writer, std::uint32_t number)
+        : inner_(std::move(inner)), writer_(writer), number_(number) {}
+
+    bool Write(const HidReport& report, int timeoutMs) override {
+        const std::int64_t start = writer_.NowUs();
+        const bool ok = inner_->Write(report, timeoutMs);
+        const std::int64_t end = writer_.NowUs();
+        writer_.Append(end, Written{number_, timeoutMs, end - start, ok, report});
+        return ok;
+    }
+
+    ReadOutcome Read(HidReport& buffer, int timeoutMs) override {
+        const std::int64_t start = writer_.NowUs();
+        const ReadOutcome outcome = inner_->Read(buffer, timeoutMs);
+        const std::int64_t end = writer_.NowUs();
+        ReadDone done{number_, timeoutMs, end - start, outcome, {}};
+        if (outcome.status == ReadStatus::Completed) {
+            done.outcome.count = std::clamp(outcome.count, 0, static_cast<int>(HID_REPORT_SIZE));
+            std::copy_n(buffer.begin(), done.outcome.count, done.report.begin());
+        } else {
+            done.outcome.count = 0;
+        }
+        writer_.Append(end, done);
+        return outcome;
+    }
+
+private:
+    std::unique_ptr<HidDevice> inner_;
+    RecordingWriter& writer_;
+    std::uint32_t number_;
+};
+
+}  // namespace
+
+RecordingHidSystem::RecordingHidSystem(HidSystem& inner, RecordingWriter& writer, std::string wantedVid,
+                                       std::string wantedPid)
+    : inner_(inner), writer_(writer), wantedVid_(std::move(wantedVid)), wantedPid_(std::move(wantedPid)) {}
+
+bool RecordingHidSystem::IsDongle(const std::string& path) const {
+    return MatchDevicePath(path, wantedVid_, wantedPid_);
+}
+
+std::optional<std::vector<std::string>> RecordingHidSystem::ListInterfacePaths() {
+    std::optional<std::vector<std::string>> paths = inner_.ListInterfacePaths();
+    Listing listing;
+    if (paths) {
+        listing.paths.emplace();
+        for (const std::string& path : *paths) {
+            if (IsDongle(path) && listing.paths->size() < MAX_LISTED_PATHS && path.size() <= MAX_PATH_LENGTH) {
+                listing.paths->push_back(path);
+            }
+        }
+    }
+    writer_.Append(std::move(listing));
+    return paths;
+}
+
+OpenResult RecordingHidSystem::Open(const std::string& path) {
+    if (!IsDongle(path) || path.size() > MAX_PATH_LENGTH) {
+        return inner_.Open(path);
+    }
+    OpenResult opened = inner_.Open(path);
+    const std::uint32_t number = ++opens_;
+    OpenError error = opened.device ? OpenError::None : opened.error;
+    if (!opened.device && error == OpenError::None) {
+        error = OpenError::Other;  // a failure that gave no reason
+    }
+    writer_.Append(Opening{number, path, error});
+    if (opened.device) {
+        opened.device = std::make_unique<RecordingHidDevice>(std::move(opened.device), writer_, number);
+    }
+    return opened;
+}
+
+}  // namespace lunafer::record

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "hid/hid_system.h"
+#include "hid/record/recording_writer.h"
+
+namespace lunafer::record {
+
+// A HID system that passes every call through to `inner` and records those that concern the
+// dongle's vendor interface, as the path rule with `wantedVid`/`wantedPid` picks it: the listing
+// keeps only the paths it matches, and other interfaces are opened unrecorded, so a keyboard's
+// reports never reach the file.
+class RecordingHidSystem final : public HidSystem {
+public:
+    RecordingHidSystem(HidSystem& inner, RecordingWriter& writer, std::string wantedVid, std::string wantedPid);
+
+    std::optional<std::vector<std::string>> ListInterfacePaths() override;
+    OpenResult Open(const std::string& path) override;
+
+private:
+    bool IsDongle(const std::string& path) const;
+
+    HidSystem& inner_;
+    RecordingWriter& writer_;
+    std::string wantedVid_;
+    std::string wantedPid_;
+    std::uint32_t opens_ = 0;
+};
+
+}  // namespace lunafer::record

@@ -1,0 +1,161 @@
+// The text format line by line, and the reader's rules between lines, on tables of lines.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "hid/record/recording_line.h"
+#include "hid/record/recording_reader.h"
+
+namespace lunafer::record {
+namespace {
+
+using ::testing::HasSubstr;
+
+HidReport Report(std::initializer_list<std::uint8_t> bytes) {
+    HidReport report{};
+    std::copy(bytes.begin(), bytes.end(), report.begin());
+    return report;
+}
+
+TEST(RecordingLine, EveryEventComesBackAsItWasWritten) {
+    const Event events[] = {
+        {0, Header{1, "lunaferctl", "1.0.0.4", "linux"}},
+        {1500, Listing{std::vector<std::string>{"/dev/hidraw3#vid_1fc9&pid_e8d8&mi_02", "a b%c\x01\xff", ""}}},
+        {1600, Listing{std::nullopt}},
+        {1700, Opening{1, "\\\\?\\hid#vid_1fc9&pid_e8d8&mi_02#x", OpenError::PermissionDenied}},
+        {1800, Opening{2, "p", OpenError::None}},
+        {2000, Written{2, 1000, 17, true, Report({0x01, 0x0d})}},
+        {2100, Written{2, 1000, 1000000, false, Report({0x01, 0x0b, 0xff})}},
+        {3000000, ReadDone{2, 200, 4, {ReadStatus::Completed, 64}, Report({0x01, 0x0d, 0x4c})}},
+        {3000001, ReadDone{2, 30, 30000, {ReadStatus::Completed, 10}, Report({0x00, 0x0e, 0x01})}},
+        {3000002, ReadDone{2, 30, 30000, {ReadStatus::TimedOut, 0}, {}}},
+        {3000003, ReadDone{2, -1, 0, {ReadStatus::Failed, 0}, {}}},
+        {4000000, DeviceEvent{DeviceEventKind::Removal}},
+        {4000001, DeviceEvent{DeviceEventKind::Arrival}},
+        {MAX_OFFSET_US, ButtonClick{1002}},
+    };
+    for (const Event& event : events) {
+        const std::string line = FormatLine(event);
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+        const ParsedLine parsed = ParseLine(line);
+        ASSERT_TRUE(std::holds_alternative<Event>(parsed)) << std::get<LineError>(parsed).message;
+        EXPECT_EQ(FormatLine(std::get<Event>(parsed)), line);
+    }
+    EXPECT_EQ(FormatLine(events[7]).substr(0, 40), "E: 000003.000000 2 200 4 completed 64 01");
+}
+
+TEST(RecordingLine, CommentsBlankLinesAndWindowsLineEndsAreFine) {
+    for (const std::string_view line : {"", "   ", "# a comment", "  # indented", "#"}) {
+        EXPECT_TRUE(std::holds_alternative<Blank>(ParseLine(line))) << line;
+    }
+    EXPECT_TRUE(std::holds_alternative<Event>(ParseLine("D: 000001.000000 arrival\r")));
+}
+
+TEST(RecordingLine, BadLinesSayWhatIsWrong) {
+    const std::string ff64 = [] {
+        std::string bytes;
+        for (int i = 0; i < 64; ++i) {
+            bytes += " ff";
+        }
+        return bytes;
+    }();
+    const struct {
+        std::string line;
+        std::string_view why;
+    } cases[] = {
+        {"V: 2 lunafer 1.0 linux", "format version 2"},
+        {"V: 1 lunafer 1.0", "needs the format version"},
+        {"V: 1 luna/fer 1.0 linux", "short words"},
+        {"X: 000001.000000", "unknown line type 'X:'"},
+        {"D: 1.5 arrival", "seconds.microseconds"},
+        {"D: -00001.000000 arrival", "seconds.microseconds"},
+        {"D: 99999999999.000000 arrival", "up to a year"},
+        {"D: 000001.000000 departure", "'arrival' or 'removal'"},
+        {"L: 000001.000000 ok 3 a b", "says 3 but 2 paths follow"},
+        {"L: 000001.000000 ok 4000000000", "0 to 32"},
+        {"L: 000001.000000 ok 1 %zz", "escaped path"},
+        {"L: 000001.000000 ok 1 abc%4", "escaped path"},
+        {"O: 000001.000000 0 p ok", "device number"},
+        {"O: 000001.000000 1 p maybe", "open result"},
+        {"W: 000001.000000 1 1000 5 ok 63" + ff64, "64 bytes"},
+        {"W: 000001.000000 1 1000 5 ok 64 ff", "says 64 but 1 bytes follow"},
+        {"W: 000001.000000 1 1000 -5 ok 64" + ff64, "the wait"},
+        {"W: 000001.000000 1 99999999 5 ok 64" + ff64, "the time-out"},
+        {"E: 000001.000000 1 30 5 completed 65" + ff64 + " ff", "0 to 64"},
+        {"E: 000001.000000 1 30 5 completed 2 ff gg", "'gg' is not a hex byte"},
+        {"E: 000001.000000 1 30 5 completed 2 fff f", "'fff' is not a hex byte"},
+        {"E: 000001.000000 1 30 5 timed-out 1 ff", "brings no bytes"},
+        {"E: 000001.000000 1 30 5 lost 0", "completed, timed-out or failed"},
+        {"U: 000001.000000 click 0", "control id"},
+        {"E: 000001.000000 1 30 5 completed 1" + ff64 + ff64, "too many fields"},
+        {"D: 000001.000000 " + std::string(5000, 'x'), "longer than 4096"},
+    };
+    for (const auto& c : cases) {
+        const ParsedLine parsed = ParseLine(c.line);
+        ASSERT_TRUE(std::holds_alternative<LineError>(parsed)) << c.line;
+        EXPECT_THAT(std::get<LineError>(parsed).message, HasSubstr(std::string(c.why))) << c.line;
+    }
+}
+
+std::variant<std::size_t, ReadError> ReadAll(const std::string& text) {
+    std::istringstream in(text);
+    RecordingReader reader(in);
+    std::size_t events = 0;
+    for (;;) {
+        ReadStep step = reader.Next();
+        if (auto* error = std::get_if<ReadError>(&step)) {
+            return *error;
+        }
+        if (std::holds_alternative<EndOfRecording>(step)) {
+            return events;
+        }
+        ++events;
+    }
+}
+
+constexpr std::string_view HEAD = "# made by hand\nV: 1 lunaferctl 1.0.0.4 linux\n";
+
+TEST(RecordingReader, ReadsASoundRecordingThrough) {
+    const std::string text = std::string(HEAD) +
+                             "L: 000000.000100 ok 1 p\r\n"
+                             "O: 000000.000200 1 p busy\n"
+                             "O: 000000.000300 2 p ok\n"
+                             "\n"
+                             "E: 000000.000300 2 30 30000 timed-out 0\n"
+                             "D: 000001.000000 removal\n";
+    const auto result = ReadAll(text);
+    ASSERT_TRUE(std::holds_alternative<std::size_t>(result)) << std::get<ReadError>(result).message;
+    EXPECT_EQ(std::get<std::size_t>(result), 6u);
+}
+
+TEST(RecordingReader, ProblemsBetweenLinesNameTheLine) {
+    const struct {
+        std::string text;
+        std::size_t line;
+        std::string_view why;
+    } cases[] = {
+        {"", 1, "no V: line"},
+        {"# only a comment\n", 2, "no V: line"},
+        {"L: 000000.000100 ok 0\n", 1, "first line must be the V: line"},
+        {std::string(HEAD) + "V: 1 lunaferctl 1.0.0.4 linux\n", 3, "a second V: line"},
+        {std::string(HEAD) + "L: 000002.000000 ok 0\nL: 000001.000000 ok 0\n", 4, "time goes back"},
+        {std::string(HEAD) + "O: 000000.000100 2 p ok\n", 3, "must be 1"},
+        {std::string(HEAD) + "E: 000000.000100 1 30 0 failed 0\n", 3, "device 1 was not opened"},
+        {std::string(HEAD) + "O: 000000.000100 1 p busy\nE: 000000.000100 1 30 0 failed 0\n", 4,
+         "device 1 was not opened"},
+        {std::string(HEAD) + "L: 000000.000100 ok 0", 3, "cut off"},
+        {std::string(HEAD) + std::string(1 << 20, 'L') + "\nL: 000000.000100 ok 0\n", 3, "longer than 4096"},
+        {std::string(HEAD) + "W: 000000.000100 1 1000 0 ok 64 zz\n", 3, "the byte count says 64"},
+    };
+    for (const auto& c : cases) {
+        const auto result = ReadAll(c.text);
+        ASSERT_TRUE(std::holds_alternative<ReadError>(result)) << c.text.substr(0, 200);
+        EXPECT_EQ(std::get<ReadError>(result).line, c.line) << c.text.substr(0, 200);
+        EXPECT_THAT(std::get<ReadError>(result).message, HasSubstr(std::string(c.why)));
+    }
+}
+
+}  // namespace
+}  // namespace lunafer::record
