@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "protocol/hid_report.h"
 
 namespace lunafer {
@@ -27,6 +29,10 @@ public:
     // Reads one input report into `buffer`, waiting at most `timeoutMs` (negative: no limit).
     // No read is left running on `buffer` when the call returns, whatever the outcome.
     virtual ReadOutcome Read(HidReport& buffer, int timeoutMs) = 0;
+
+    // Milliseconds on a monotonic scale: the clock the reads wait by. A real device reads the
+    // steady clock; a virtual one, the virtual time that its reads advance.
+    virtual std::int64_t NowMs() const;
 };
 
 }  // namespace lunafer

@@ -242,6 +242,13 @@ void CLunaferDlg::OnBnClickedGetHidInfo() {
     SetText(m_pInfoLine1, texts::DEFAULT);
     SetText(m_pInfoLine2, texts::DEFAULT);
 
+    // A poll tick delivered while the query's message box is open would read its first reply.
+    const bool outerQueryRunning = std::exchange(m_bInfoQueryRunning, true);
+    QueryInfo();
+    m_bInfoQueryRunning = outerQueryRunning;
+}
+
+void CLunaferDlg::QueryInfo() {
     const unsigned generation = m_linkGeneration;
     if (!WriteOutputReport(*m_hDevice, BuildGetInfoRequest())) {
         m_host.ShowMessageBox(texts::INFO_WRITE_FAILED, texts::CAPTION_TIP_ZH, MessageIcon::Warning);
@@ -279,7 +286,7 @@ bool CLunaferDlg::AwaitInfoReply(HidReport& buffer) {
 // ---- Pairing status poll ----
 
 void CLunaferDlg::OnTimer(std::uintptr_t timerId) {
-    if (timerId != POLL_TIMER_ID || !m_hDevice || !m_bPollEnabled) {
+    if (timerId != POLL_TIMER_ID || !m_hDevice || !m_bPollEnabled || m_bInfoQueryRunning) {
         return;
     }
     WriteOutputReport(*m_hDevice, BuildPairingStatusRequest());

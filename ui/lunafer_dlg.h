@@ -71,6 +71,7 @@ private:
     void CloseDevice();
     void ShowDisconnected();
     void OnRemoveComplete();
+    void QueryInfo();
     bool AwaitInfoReply(HidReport& buffer);
     bool IsStillPresent(const std::string& path);
 
@@ -93,6 +94,7 @@ private:
     DialogControl* m_pKeyboardPar1 = nullptr;
     DialogControl* m_pKeyboardPar2 = nullptr;
     bool m_bPollEnabled = false;
+    bool m_bInfoQueryRunning = false;  // its replies are on their way: no poll tick may read them
     bool m_bAddrChangeSupported = false;
     std::optional<PointFont> m_fontStatus;
     bool m_bConnected = false;

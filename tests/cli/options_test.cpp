@@ -36,6 +36,7 @@ TEST(OptionsTest, HelpAndVersionWinOverEverythingElse) {
 }
 
 struct BadCase {
+    const char* name;
     std::vector<std::string_view> arguments;
     const char* says;
 };
@@ -51,18 +52,24 @@ TEST_P(BadArgumentsTest, AreRefusedWithAReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadArgumentsTest,
-    ::testing::Values(BadCase{{}, "No command"}, BadCase{{"frobnicate"}, "Unknown command 'frobnicate'"},
-                      BadCase{{"info", "status"}, "give one command"}, BadCase{{"info", "--bogus"}, "Unknown option"},
-                      BadCase{{"info", "-x"}, "Unknown option '-x'"}, BadCase{{"pair", "--timeout"}, "needs a value"},
-                      BadCase{{"pair", "--timeout", "0"}, "--timeout takes whole seconds"},
-                      BadCase{{"pair", "--timeout", "5s"}, "--timeout takes whole seconds"},
-                      BadCase{{"pair", "--timeout", "99999"}, "--timeout takes whole seconds"},
-                      BadCase{{"status", "--timeout", "5"}, "applies to 'pair' only"},
-                      BadCase{{"info", "--json=yes"}, "takes no value"}, BadCase{{"info", "--device="}, "needs a path"},
-                      BadCase{{"info", "--sim-firmware", "old"}, "needs --simulate"},
-                      BadCase{{"info", "--simulate", "--sim-firmware", "ancient"}, "'new' or 'old'"},
-                      BadCase{{"pair", "--simulate", "--sim-pairing", "maybe"}, "'success', 'failure' or 'never'"},
-                      BadCase{{"list", "--simulate", "--sim-dongles", "9"}, "from 0 to 4"}));
+    ::testing::Values(
+        BadCase{"NoCommand", {}, "No command"},
+        BadCase{"UnknownCommand", {"frobnicate"}, "Unknown command 'frobnicate'"},
+        BadCase{"TwoCommands", {"info", "status"}, "give one command"},
+        BadCase{"UnknownLongOption", {"info", "--bogus"}, "Unknown option"},
+        BadCase{"UnknownShortOption", {"info", "-x"}, "Unknown option '-x'"},
+        BadCase{"TimeoutWithoutValue", {"pair", "--timeout"}, "needs a value"},
+        BadCase{"TimeoutZero", {"pair", "--timeout", "0"}, "--timeout takes whole seconds"},
+        BadCase{"TimeoutWithUnit", {"pair", "--timeout", "5s"}, "--timeout takes whole seconds"},
+        BadCase{"TimeoutTooLong", {"pair", "--timeout", "99999"}, "--timeout takes whole seconds"},
+        BadCase{"TimeoutForStatus", {"status", "--timeout", "5"}, "applies to 'pair' only"},
+        BadCase{"ValueForAFlag", {"info", "--json=yes"}, "takes no value"},
+        BadCase{"EmptyDevice", {"info", "--device="}, "needs a path"},
+        BadCase{"SimulationOptionAlone", {"info", "--sim-firmware", "old"}, "needs --simulate"},
+        BadCase{"UnknownFirmware", {"info", "--simulate", "--sim-firmware", "ancient"}, "'new' or 'old'"},
+        BadCase{"UnknownPairing", {"pair", "--simulate", "--sim-pairing", "maybe"}, "'success', 'failure' or 'never'"},
+        BadCase{"TooManyDongles", {"list", "--simulate", "--sim-dongles", "9"}, "from 0 to 4"}),
+    [](const auto& p) { return p.param.name; });
 
 }  // namespace
 }  // namespace lunafer::cli

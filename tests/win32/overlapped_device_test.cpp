@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "hid/win32/cancelled_read.h"
 #include "hid/win32/overlapped_hid_device.h"
 #include "protocol/hid_report.h"
 
@@ -114,6 +115,29 @@ TEST_F(OverlappedDeviceTest, AGoneDeviceFailsReadsAndWrites) {
     EXPECT_EQ(device_->Read(buffer, 200).status, ReadStatus::Failed);
     EXPECT_EQ(buffer, Filled(0x55));
     EXPECT_FALSE(device_->Write(MakeOutputReport(0x14), 1000));
+}
+
+// A read whose wait timed out can still complete before CancelIoEx reaches it; the awaited
+// result then says so, and the report it brought must not be lost. The race cannot be forced on
+// real handles, so the rule that reads the awaited result is checked on its own.
+TEST(CancelledReadTest, AReadThatCompletedBeforeItsCancellationIsDelivered) {
+    struct Case {
+        bool completed;
+        unsigned long count;
+        ReadStatus status;
+        int delivered;
+    };
+    const Case cases[] = {
+        {true, 64, ReadStatus::Completed, 64},  // the report landed while it was being cancelled
+        {true, 10, ReadStatus::Completed, 10},  // a short one too
+        {false, 0, ReadStatus::TimedOut, 0},    // cancelled: nothing came
+        {false, 64, ReadStatus::TimedOut, 0},   // a failed result's count means nothing
+    };
+    for (const Case& c : cases) {
+        const ReadOutcome outcome = OutcomeOfCancelledRead(c.completed, c.count);
+        EXPECT_EQ(outcome.status, c.status) << c.completed << " " << c.count;
+        EXPECT_EQ(outcome.count, c.delivered) << c.completed << " " << c.count;
+    }
 }
 
 }  // namespace
