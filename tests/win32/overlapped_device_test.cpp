@@ -109,6 +109,54 @@ TEST_F(OverlappedDeviceTest, ATimedOutReadLeavesNothingRunning) {
     EXPECT_EQ(next, reply);
 }
 
+// The dongle sends while the tool reads with no time to wait: reports land at every moment of a
+// read's life, also between its time-out and its cancellation. Every one is delivered, in order.
+TEST_F(OverlappedDeviceTest, NoReportIsLostToAReadThatTimesOut) {
+    constexpr int kReports = 400;
+    struct Sender {
+        HANDLE pipe;
+        static DWORD WINAPI Run(void* self) {
+            const HANDLE pipe = static_cast<Sender*>(self)->pipe;
+            OVERLAPPED overlapped{};
+            overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            for (int i = 0; i < kReports; ++i) {
+                const HidReport report =
+                    MakeOutputReport(0x51, {static_cast<std::uint8_t>(i & 0xFF), static_cast<std::uint8_t>(i >> 8)});
+                DWORD count = 0;
+                if (!WriteFile(pipe, report.data(), 64, nullptr, &overlapped) && GetLastError() != ERROR_IO_PENDING) {
+                    break;
+                }
+                if (!GetOverlappedResult(pipe, &overlapped, &count, TRUE)) {
+                    break;
+                }
+                if (i % 7 == 0) {
+                    Sleep(0);
+                }
+            }
+            CloseHandle(overlapped.hEvent);
+            return 0;
+        }
+    } sender{dongle_};
+    const HANDLE thread = CreateThread(nullptr, 0, &Sender::Run, &sender, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+
+    int received = 0;
+    const ULONGLONG giveUpAt = GetTickCount64() + 30'000;
+    while (received < kReports && GetTickCount64() < giveUpAt) {
+        HidReport buffer{};
+        const ReadOutcome outcome = device_->Read(buffer, 0);
+        if (outcome.status == ReadStatus::Completed) {
+            ASSERT_EQ(buffer[2] | (buffer[3] << 8), received);
+            ++received;
+        } else {
+            ASSERT_EQ(outcome.status, ReadStatus::TimedOut);
+        }
+    }
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    EXPECT_EQ(received, kReports);
+}
+
 TEST_F(OverlappedDeviceTest, AGoneDeviceFailsReadsAndWrites) {
     CloseDongle();
     HidReport buffer = Filled(0x55);
