@@ -242,10 +242,10 @@ void CLunaferDlg::OnBnClickedGetHidInfo() {
     SetText(m_pInfoLine1, texts::DEFAULT);
     SetText(m_pInfoLine2, texts::DEFAULT);
 
-    // A poll tick delivered while the query's message box is open would read its first reply.
-    const bool outerQueryRunning = std::exchange(m_bInfoQueryRunning, true);
+    // A poll tick delivered while the query's message box is open must not read its replies.
+    const std::optional<unsigned> outerQueryLink = std::exchange(m_infoQueryLink, m_linkGeneration);
     QueryInfo();
-    m_bInfoQueryRunning = outerQueryRunning;
+    m_infoQueryLink = outerQueryLink;
 }
 
 void CLunaferDlg::QueryInfo() {
@@ -286,7 +286,7 @@ bool CLunaferDlg::AwaitInfoReply(HidReport& buffer) {
 // ---- Pairing status poll ----
 
 void CLunaferDlg::OnTimer(std::uintptr_t timerId) {
-    if (timerId != POLL_TIMER_ID || !m_hDevice || !m_bPollEnabled || m_bInfoQueryRunning) {
+    if (timerId != POLL_TIMER_ID || !m_hDevice || !m_bPollEnabled || m_infoQueryLink == m_linkGeneration) {
         return;
     }
     WriteOutputReport(*m_hDevice, BuildPairingStatusRequest());

@@ -94,7 +94,7 @@ private:
     DialogControl* m_pKeyboardPar1 = nullptr;
     DialogControl* m_pKeyboardPar2 = nullptr;
     bool m_bPollEnabled = false;
-    bool m_bInfoQueryRunning = false;  // its replies are on their way: no poll tick may read them
+    std::optional<unsigned> m_infoQueryLink;  // the link whose identification replies are awaited
     bool m_bAddrChangeSupported = false;
     std::optional<PointFont> m_fontStatus;
     bool m_bConnected = false;

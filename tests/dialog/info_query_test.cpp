@@ -95,6 +95,25 @@ TEST_F(InfoQueryTest, APollTickWhileTheQuerysBoxIsOpenLeavesItsRepliesAlone) {
     EXPECT_TRUE(dlg.IsAddrChangeSupported());
 }
 
+// The query's box is open when another dongle arrives and replaces the link: the old query reads
+// nothing more, so the new link's poll ticks go on while the box stays open.
+TEST_F(InfoQueryTest, AQueryWhoseLinkWasReplacedHoldsNoPollBack) {
+    const auto replacement = hid.AddDongle({}, sim::VirtualDonglePath(2));  // listed first once back
+    const auto before = hid.AddDongle();
+    hid.Unplug(replacement);
+    Start();
+
+    hid.faults(before).failWrites = 1;
+    host.WhileNextMessageBoxIsOpen([&] {
+        Plug(replacement);
+        Tick();
+        EXPECT_EQ(Text(IDC_DONGLE_STATE), "Pairing  Successful !");
+    });
+    Arrival();
+    ASSERT_EQ(host.messageBoxes.size(), 1u);
+    EXPECT_EQ(dlg.OpenDevicePath(), sim::VirtualDonglePath(2));
+}
+
 TEST_F(InfoQueryTest, ReadsThatKeepFailingReleaseTheWindow) {
     const auto dongle = hid.AddDongle();
     hid.faults(dongle).failAllReads = true;
