@@ -23,7 +23,8 @@ public:
     virtual ~HidDevice() = default;
 
     // Writes all 64 bytes and waits for the completion at most `timeoutMs`. A write still pending
-    // then is cancelled before the call returns, and counts as failed.
+    // then counts as failed: it is cancelled before the call returns or, where the system cannot
+    // cancel it (hidraw), left to end on its own while later writes fail at once.
     virtual bool Write(const HidReport& report, int timeoutMs) = 0;
 
     // Reads one input report into `buffer`, waiting at most `timeoutMs` (negative: no limit).
