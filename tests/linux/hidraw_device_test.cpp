@@ -142,7 +142,7 @@ protected:
 // rather than queued behind it, and the stuck one goes through once the dongle takes reports.
 TEST_F(StuckWriteTest, AWriteStillInTheKernelFailsAndTheNextFailsAtOnce) {
     ASSERT_GT(waiting, 0u);
-    EXPECT_FALSE(device->Write(Filled(0x01), 50));
+    EXPECT_FALSE(device->Write(Filled(0x01), WRITE_TIMEOUT_MS));
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(device->Write(Filled(0x02), 60'000));
@@ -157,7 +157,7 @@ TEST_F(StuckWriteTest, AWriteStillInTheKernelFailsAndTheNextFailsAtOnce) {
 // Closing the device does not wait for the stuck write, and the node stays open under it until it
 // has returned: no write can reach a closed or reused descriptor.
 TEST_F(StuckWriteTest, ClosingDoesNotWaitAndTheNodeOutlivesTheWrite) {
-    EXPECT_FALSE(device->Write(Filled(0x03), 50));
+    EXPECT_FALSE(device->Write(Filled(0x03), WRITE_TIMEOUT_MS));
     device.reset();
     EXPECT_FALSE(ToolEndClosed());
 
@@ -178,7 +178,7 @@ TEST_F(HidrawDeviceTest, AWriteGoesThroughWhenPollNeverSaysWritable) {
         }
         ASSERT_EQ(::send(toolEnd, earlier.data(), earlier.size(), MSG_DONTWAIT), 64);
     }
-    EXPECT_TRUE(device->Write(Filled(0x04), 200));
+    EXPECT_TRUE(device->Write(Filled(0x04), WRITE_TIMEOUT_MS));
 }
 
 }  // namespace
