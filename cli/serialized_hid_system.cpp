@@ -23,6 +23,10 @@ public:
         const std::lock_guard lock(mutex_);
         return inner_->Read(buffer, timeoutMs);
     }
+    std::int64_t NowMs() const override {
+        const std::lock_guard lock(mutex_);
+        return inner_->NowMs();
+    }
 
 private:
     std::unique_ptr<HidDevice> inner_;

@@ -40,6 +40,7 @@ public:
     }
 
     ReadOutcome Read(HidReport& buffer, int timeoutMs) override { return inner_->Read(buffer, timeoutMs); }
+    std::int64_t NowMs() const override { return inner_->NowMs(); }
 
 private:
     std::unique_ptr<HidDevice> inner_;

@@ -33,6 +33,22 @@ public:
         }
         return report;
     }
+    std::int64_t Int64() {
+        std::uint64_t value = 0;
+        for (int i = 0; i < 8; ++i) {
+            value = (value << 8) | Byte();
+        }
+        return static_cast<std::int64_t>(value);
+    }
+    // A piece of up to `maxLength` bytes, its length taken from the next byte.
+    std::string_view Piece(std::size_t maxLength) {
+        std::size_t length = Byte() % (maxLength + 1);
+        const std::size_t left = at_ < size_ ? size_ - at_ : 0;
+        length = length < left ? length : left;
+        const auto* start = reinterpret_cast<const char*>(data_ + (at_ < size_ ? at_ : size_));
+        at_ += length;
+        return {start, length};
+    }
     std::string_view Rest() {
         const auto* start = reinterpret_cast<const char*>(data_ + (at_ < size_ ? at_ : size_));
         const std::size_t left = at_ < size_ ? size_ - at_ : 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "protocol/hid_report.h"
 
 namespace lunafer {
@@ -21,12 +23,17 @@ public:
     virtual ~HidDevice() = default;
 
     // Writes all 64 bytes and waits for the completion at most `timeoutMs`. A write still pending
-    // then is cancelled before the call returns, and counts as failed.
+    // then counts as failed: it is cancelled before the call returns or, where the system cannot
+    // cancel it (hidraw), left to end on its own while later writes fail at once.
     virtual bool Write(const HidReport& report, int timeoutMs) = 0;
 
     // Reads one input report into `buffer`, waiting at most `timeoutMs` (negative: no limit).
     // No read is left running on `buffer` when the call returns, whatever the outcome.
     virtual ReadOutcome Read(HidReport& buffer, int timeoutMs) = 0;
+
+    // Milliseconds on a monotonic scale: the clock the reads wait by. A real device reads the
+    // steady clock; a virtual one, the virtual time that its reads advance.
+    virtual std::int64_t NowMs() const;
 };
 
 }  // namespace lunafer

@@ -230,6 +230,13 @@ void CLunaferDlg::OnBnClickedGetHidInfo() {
     SetText(m_pInfoLine1, texts::DEFAULT);
     SetText(m_pInfoLine2, texts::DEFAULT);
 
+    // A poll tick delivered while the query's message box is open must not read its replies.
+    const std::optional<unsigned> outerQueryLink = std::exchange(m_infoQueryLink, m_linkGeneration);
+    QueryInfo();
+    m_infoQueryLink = outerQueryLink;
+}
+
+void CLunaferDlg::QueryInfo() {
     const unsigned generation = m_linkGeneration;
     if (!WriteOutputReport(*m_hDevice, BuildGetInfoRequest())) {
         m_host.ShowMessageBox(texts::INFO_WRITE_FAILED, texts::CAPTION_TIP_ZH, MessageIcon::Warning);
@@ -267,7 +274,7 @@ bool CLunaferDlg::AwaitInfoReply(HidReport& buffer) {
 // ---- Pairing status poll ----
 
 void CLunaferDlg::OnTimer(std::uintptr_t timerId) {
-    if (timerId != POLL_TIMER_ID || !m_hDevice || !m_bPollEnabled) {
+    if (timerId != POLL_TIMER_ID || !m_hDevice || !m_bPollEnabled || m_infoQueryLink == m_linkGeneration) {
         return;
     }
     WriteOutputReport(*m_hDevice, BuildPairingStatusRequest());

@@ -65,6 +65,7 @@ private:
     void CloseDevice();
     void ShowDisconnected();
     void OnRemoveComplete();
+    void QueryInfo();
     bool AwaitInfoReply(HidReport& buffer);
 
     WindowHost& m_host;
@@ -86,6 +87,7 @@ private:
     DialogControl* m_pKeyboardPar1 = nullptr;
     DialogControl* m_pKeyboardPar2 = nullptr;
     bool m_bPollEnabled = false;
+    std::optional<unsigned> m_infoQueryLink;  // the link whose identification replies are awaited
     bool m_bAddrChangeSupported = false;
     std::optional<PointFont> m_fontStatus;
     bool m_bConnected = false;

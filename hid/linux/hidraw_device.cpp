@@ -8,11 +8,9 @@
 
 namespace lunafer::linux_hid {
 
-HidrawDevice::~HidrawDevice() {
-    ::close(fd_);
-}
+HidrawDevice::HidrawDevice(int fd) : node_(std::make_shared<const OwnedFd>(fd)), writer_(node_) {}
 
-int HidrawDevice::WaitFor(short events, int timeoutMs) const {
+int HidrawDevice::WaitReadable(int timeoutMs) const {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
@@ -21,7 +19,7 @@ int HidrawDevice::WaitFor(short events, int timeoutMs) const {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             wait = left > 0 ? static_cast<int>(left) : 0;
         }
-        pollfd entry{fd_, events, 0};
+        pollfd entry{node_->get(), POLLIN, 0};
         const int ready = ::poll(&entry, 1, wait);
         if (ready < 0 && errno == EINTR) {
             continue;
@@ -34,21 +32,12 @@ int HidrawDevice::WaitFor(short events, int timeoutMs) const {
 }
 
 bool HidrawDevice::Write(const HidReport& report, int timeoutMs) {
-    // hidraw takes a write whole or not at all; the kernel bounds the transfer itself.
-    if (WaitFor(POLLOUT, timeoutMs) != 1) {
-        return false;
-    }
-    for (;;) {
-        const ssize_t written = ::write(fd_, report.data(), report.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        return written == static_cast<ssize_t>(report.size());
-    }
+    // No wait for POLLOUT first: hidraw's poll() did not report it on kernels before early 2020.
+    return writer_.Write(report, timeoutMs);
 }
 
 ReadOutcome HidrawDevice::Read(HidReport& buffer, int timeoutMs) {
-    const int ready = WaitFor(POLLIN, timeoutMs);
+    const int ready = WaitReadable(timeoutMs);
     if (ready < 0) {
         return {ReadStatus::Failed, 0};
     }
@@ -56,7 +45,7 @@ ReadOutcome HidrawDevice::Read(HidReport& buffer, int timeoutMs) {
         return {ReadStatus::TimedOut, 0};
     }
     for (;;) {
-        const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
+        const ssize_t count = ::read(node_->get(), buffer.data(), buffer.size());
         if (count >= 0) {
             return {ReadStatus::Completed, static_cast<int>(count)};
         }

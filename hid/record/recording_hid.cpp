@@ -36,6 +36,8 @@ public:
         return outcome;
     }
 
+    std::int64_t NowMs() const override { return inner_->NowMs(); }
+
 private:
     std::unique_ptr<HidDevice> inner_;
     RecordingWriter& writer_;

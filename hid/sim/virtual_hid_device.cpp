@@ -16,6 +16,13 @@ HidReport StrayReplyBefore(const VirtualDongle& dongle, const HidReport& reply) 
     return reply[1] == CMD_GET_INFO ? MakeStatusReply(dongle.status()) : MakeInfoReply(dongle.config().infoText1);
 }
 
+// A report of a command the tool never sends.
+HidReport ForeignReport(const VirtualDongle& dongle) {
+    HidReport report = MakeStatusReply(dongle.status());
+    report[1] = FLOOD_REPORT_COMMAND;
+    return report;
+}
+
 void Post(State& state, VirtualHidSystem::InterfaceId id, const VirtualDongle::QueuedReply& reply) {
     const std::int64_t readyAt = state.nowMs + std::max(state.At(id).faults.replyDelayMs, 0);
     for (auto& [key, handle] : state.handles) {
@@ -85,12 +92,17 @@ public:
             state_->nowMs += std::max(timeoutMs, 0);
             return false;
         }
+        const bool late = faults.lateWrites > 0;
+        if (late) {
+            --faults.lateWrites;
+            state_->nowMs += std::max(timeoutMs, 0);
+        }
         iface.writes.push_back(report);
         if (iface.answers) {
             iface.dongle.HandleOutputReport(report);
             DeliverReplies(*state_, handle->id);
         }
-        return true;
+        return !late;
     }
 
     ReadOutcome Read(HidReport& buffer, int timeoutMs) override {
@@ -105,9 +117,8 @@ public:
             return {ReadStatus::Failed, 0};
         }
         if (faults.floodStrayReports) {
-            // A report of a command the tool never sends, ahead of anything it asked for.
-            buffer = MakeStatusReply(iface.dongle.status());
-            buffer[1] = FLOOD_REPORT_COMMAND;
+            // Ahead of anything the tool asked for.
+            buffer = ForeignReport(iface.dongle);
             return {ReadStatus::Completed, static_cast<int>(HID_REPORT_SIZE)};
         }
         if (faults.failAllReads) {
@@ -119,6 +130,16 @@ public:
         }
         auto& queue = handle->replies;
         const bool unbounded = timeoutMs < 0;
+        if (faults.strayReportPeriodMs > 0) {
+            const std::int64_t period = faults.strayReportPeriodMs;
+            const std::int64_t strayAt = (state_->nowMs / period + 1) * period;
+            const bool replyFirst = !queue.empty() && queue.front().readyAtMs <= strayAt;
+            if (!replyFirst && (unbounded || strayAt <= state_->nowMs + timeoutMs)) {
+                state_->nowMs = strayAt;
+                buffer = ForeignReport(iface.dongle);
+                return {ReadStatus::Completed, static_cast<int>(HID_REPORT_SIZE)};
+            }
+        }
         // With no limit and nothing queued nothing will ever come: give up rather than hang.
         if (queue.empty() || (!unbounded && queue.front().readyAtMs > state_->nowMs + timeoutMs)) {
             if (!unbounded) {
@@ -133,6 +154,8 @@ public:
         std::copy_n(next.reply.bytes.begin(), length, buffer.begin());
         return {ReadStatus::Completed, length};
     }
+
+    std::int64_t NowMs() const override { return state_->nowMs; }
 
 private:
     // Null once the interface was unplugged after the open or the system is gone.

@@ -28,6 +28,7 @@ inline constexpr std::uint8_t FLOOD_REPORT_COMMAND = 0x7E;
 struct FaultPlan {
     int failWrites = 0;         // the next N writes fail
     int stuckWrites = 0;        // the next N writes never complete (the caller's bound gives up)
+    int lateWrites = 0;         // the next N writes reach the dongle after the caller's bound: failed, yet answered
     int failReads = 0;          // the next N reads fail
     bool failAllReads = false;  // every read fails (an interface that opens, then breaks)
     bool silent = false;        // the dongle sends no replies at all
@@ -37,6 +38,7 @@ struct FaultPlan {
     int shortReplyLength = 10;
     int strayRepliesBefore = 0;      // before each of the next N replies, a reply of another command
     bool floodStrayReports = false;  // every read brings a report of FLOOD_REPORT_COMMAND at once
+    int strayReportPeriodMs = 0;     // a report of FLOOD_REPORT_COMMAND comes at every multiple of this time
     int unplugAtWrite = 0;           // the Nth write from now pulls the dongle out: it fails, the interface is gone
     int unplugAtRead = 0;            // the same for the Nth read
 };

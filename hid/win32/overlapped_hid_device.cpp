@@ -1,5 +1,7 @@
 #include "hid/win32/overlapped_hid_device.h"
 
+#include "hid/win32/cancelled_read.h"
+
 namespace lunafer::win32 {
 namespace {
 
@@ -25,10 +27,9 @@ OverlappedHidDevice::~OverlappedHidDevice() {
     }
 }
 
-void OverlappedHidDevice::CancelAndAwait(OVERLAPPED& overlapped) {
+bool OverlappedHidDevice::CancelAndAwait(OVERLAPPED& overlapped, DWORD& count) {
     CancelIoEx(file_, &overlapped);
-    DWORD ignored = 0;
-    GetOverlappedResult(file_, &overlapped, &ignored, TRUE);
+    return GetOverlappedResult(file_, &overlapped, &count, TRUE) != FALSE;
 }
 
 bool OverlappedHidDevice::Write(const HidReport& report, int timeoutMs) {
@@ -44,7 +45,8 @@ bool OverlappedHidDevice::Write(const HidReport& report, int timeoutMs) {
             DWORD count = 0;
             written = GetOverlappedResult(file_, &overlapped, &count, TRUE) != FALSE;
         } else {
-            CancelAndAwait(overlapped);
+            DWORD ignored = 0;
+            CancelAndAwait(overlapped, ignored);
         }
     }
     CloseHandle(overlapped.hEvent);
@@ -58,8 +60,8 @@ ReadOutcome OverlappedHidDevice::Read(HidReport& buffer, int timeoutMs) {
         return {ReadStatus::Failed, 0};
     }
     if (timeoutMs >= 0 && WaitForSingleObject(readOverlapped_.hEvent, WaitBound(timeoutMs)) != WAIT_OBJECT_0) {
-        CancelAndAwait(readOverlapped_);
-        return {ReadStatus::TimedOut, 0};
+        const bool completed = CancelAndAwait(readOverlapped_, count);
+        return OutcomeOfCancelledRead(completed, count);
     }
     if (!GetOverlappedResult(file_, &readOverlapped_, &count, TRUE)) {
         return {ReadStatus::Failed, 0};

@@ -21,8 +21,9 @@ public:
     ReadOutcome Read(HidReport& buffer, int timeoutMs) override;
 
 private:
-    // Cancels the operation of `overlapped` and waits until it has ended.
-    void CancelAndAwait(OVERLAPPED& overlapped);
+    // Cancels the operation of `overlapped` and waits until it has ended. True when it had
+    // completed after all, with `count` bytes.
+    bool CancelAndAwait(OVERLAPPED& overlapped, DWORD& count);
 
     HANDLE file_;
     OVERLAPPED readOverlapped_{};

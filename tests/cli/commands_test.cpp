@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/exit_codes.h"
+#include "hid/reply_wait.h"
 #include "protocol/commands.h"
 #include "tests/cli/cli_fixture.h"
 #include "ui/texts.h"
@@ -128,6 +129,15 @@ TEST_F(ExchangeTest, SilentDongleTimesOutForEachCommand) {
     EXPECT_NE(console.err.find("did not answer the identification request"), std::string::npos);
 }
 
+TEST_F(ExchangeTest, InfoGivesUpAfterASecondWhateverOtherReportsCome) {
+    const auto id = hid.AddDongle();
+    hid.faults(id).silent = true;
+    hid.faults(id).strayReportPeriodMs = 190;
+    EXPECT_EQ(Cli({"info"}), ToInt(ExitCode::TimedOut));
+    EXPECT_LE(hid.nowMs(), ReplyWaitBudget{}.timeMs);
+    EXPECT_NE(console.err.find("within about a second"), std::string::npos);
+}
+
 TEST_F(ExchangeTest, StatusPassesOverRepliesOfOtherCommandsAndPollsAgain) {
     // A reply of the other command comes before each of the first three replies.
     hid.faults(hid.AddDongle()).strayRepliesBefore = 3;
@@ -199,6 +209,7 @@ private:
             return report == BuildEnterPairingRequest() || inner->Write(report, timeoutMs);
         }
         ReadOutcome Read(HidReport& buffer, int timeoutMs) override { return inner->Read(buffer, timeoutMs); }
+        std::int64_t NowMs() const override { return inner->NowMs(); }
         std::unique_ptr<HidDevice> inner;
     };
     HidSystem& inner_;

@@ -46,6 +46,7 @@ TEST(OptionsTest, HelpAndVersionWinOverEverythingElse) {
 }
 
 struct BadCase {
+    const char* name;
     std::vector<std::string_view> arguments;
     const char* says;
 };
@@ -61,36 +62,43 @@ TEST_P(BadArgumentsTest, AreRefusedWithAReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadArgumentsTest,
-    ::testing::Values(BadCase{{}, "No command"}, BadCase{{"frobnicate"}, "Unknown command 'frobnicate'"},
-                      BadCase{{"info", "status"}, "give one command"}, BadCase{{"info", "--bogus"}, "Unknown option"},
-                      BadCase{{"info", "-x"}, "Unknown option '-x'"}, BadCase{{"pair", "--timeout"}, "needs a value"},
-                      BadCase{{"pair", "--timeout", "0"}, "--timeout takes whole seconds"},
-                      BadCase{{"pair", "--timeout", "5s"}, "--timeout takes whole seconds"},
-                      BadCase{{"pair", "--timeout", "99999"}, "--timeout takes whole seconds"},
-                      BadCase{{"status", "--timeout", "5"}, "applies to 'pair' and 'station' only"},
-                      BadCase{{"info", "--json=yes"}, "takes no value"}, BadCase{{"info", "--device="}, "needs a path"},
-                      BadCase{{"info", "--sim-firmware", "old"}, "needs --simulate"},
-                      BadCase{{"info", "--simulate", "--sim-firmware", "ancient"}, "'new' or 'old'"},
-                      BadCase{{"pair", "--simulate", "--sim-pairing", "maybe"},
-                              "'success', 'failure', 'never' or 'mixed'"},
-                      BadCase{{"list", "--simulate", "--sim-dongles", "9"}, "from 0 to 4"},
-                      BadCase{{"pair", "--log", "x.csv"}, "--log applies to 'station' only"},
-                      BadCase{{"watch", "--repeat"}, "--repeat applies to 'station' only"},
-                      BadCase{{"station", "--log="}, "--log needs a file name"},
-                      BadCase{{"station", "--device", "/dev/hidraw1"}, "does not apply to 'station'"},
-                      BadCase{{"pair", "--simulate", "--sim-arrivals", "3"}, "apply to 'station' only"},
-                      BadCase{{"pair", "--simulate", "--sim-pairing", "mixed"}, "apply to 'station' only"},
-                      BadCase{{"station", "--simulate", "--sim-arrivals", "0"}, "from 1 to 10000"},
-                      BadCase{{"station", "--simulate", "--sim-gap", "-1"}, "--sim-gap takes milliseconds"},
-                      BadCase{{"station", "--sim-seed", "7"}, "needs --simulate"},
-                      BadCase{{"info", "--record"}, "needs a value"},
-                      BadCase{{"info", "--replay="}, "needs a file name"},
-                      BadCase{{"info", "--replay", "r", "--simulate"}, "takes neither --simulate"},
-                      BadCase{{"info", "--replay", "r", "--record", "w"}, "takes neither --record"},
-                      BadCase{{"info", "--replay-speed", "2"}, "--replay-speed needs --replay"},
-                      BadCase{{"info", "--replay", "r", "--replay-speed", "-1"}, "from 0 (no waits) to 1000"},
-                      BadCase{{"info", "--replay", "r", "--replay-speed", "nan"}, "from 0 (no waits) to 1000"},
-                      BadCase{{"info", "--replay", "r", "--replay-speed", "1e9"}, "from 0 (no waits) to 1000"}));
+    ::testing::Values(
+        BadCase{"NoCommand", {}, "No command"},
+        BadCase{"UnknownCommand", {"frobnicate"}, "Unknown command 'frobnicate'"},
+        BadCase{"TwoCommands", {"info", "status"}, "give one command"},
+        BadCase{"UnknownLongOption", {"info", "--bogus"}, "Unknown option"},
+        BadCase{"UnknownShortOption", {"info", "-x"}, "Unknown option '-x'"},
+        BadCase{"TimeoutWithoutValue", {"pair", "--timeout"}, "needs a value"},
+        BadCase{"TimeoutZero", {"pair", "--timeout", "0"}, "--timeout takes whole seconds"},
+        BadCase{"TimeoutWithUnit", {"pair", "--timeout", "5s"}, "--timeout takes whole seconds"},
+        BadCase{"TimeoutTooLong", {"pair", "--timeout", "99999"}, "--timeout takes whole seconds"},
+        BadCase{"TimeoutForStatus", {"status", "--timeout", "5"}, "applies to 'pair' and 'station' only"},
+        BadCase{"ValueForAFlag", {"info", "--json=yes"}, "takes no value"},
+        BadCase{"EmptyDevice", {"info", "--device="}, "needs a path"},
+        BadCase{"SimulationOptionAlone", {"info", "--sim-firmware", "old"}, "needs --simulate"},
+        BadCase{"UnknownFirmware", {"info", "--simulate", "--sim-firmware", "ancient"}, "'new' or 'old'"},
+        BadCase{"UnknownPairing",
+                {"pair", "--simulate", "--sim-pairing", "maybe"},
+                "'success', 'failure', 'never' or 'mixed'"},
+        BadCase{"TooManyDongles", {"list", "--simulate", "--sim-dongles", "9"}, "from 0 to 4"},
+        BadCase{"LogForPair", {"pair", "--log", "x.csv"}, "--log applies to 'station' only"},
+        BadCase{"RepeatForWatch", {"watch", "--repeat"}, "--repeat applies to 'station' only"},
+        BadCase{"EmptyLog", {"station", "--log="}, "--log needs a file name"},
+        BadCase{"DeviceForStation", {"station", "--device", "/dev/hidraw1"}, "does not apply to 'station'"},
+        BadCase{"ArrivalsForPair", {"pair", "--simulate", "--sim-arrivals", "3"}, "apply to 'station' only"},
+        BadCase{"MixedPairingForPair", {"pair", "--simulate", "--sim-pairing", "mixed"}, "apply to 'station' only"},
+        BadCase{"NoArrivals", {"station", "--simulate", "--sim-arrivals", "0"}, "from 1 to 10000"},
+        BadCase{"NegativeGap", {"station", "--simulate", "--sim-gap", "-1"}, "--sim-gap takes milliseconds"},
+        BadCase{"SeedWithoutSimulate", {"station", "--sim-seed", "7"}, "needs --simulate"},
+        BadCase{"RecordWithoutFile", {"info", "--record"}, "needs a value"},
+        BadCase{"EmptyReplay", {"info", "--replay="}, "needs a file name"},
+        BadCase{"ReplayWithSimulate", {"info", "--replay", "r", "--simulate"}, "takes neither --simulate"},
+        BadCase{"ReplayWithRecord", {"info", "--replay", "r", "--record", "w"}, "takes neither --record"},
+        BadCase{"SpeedWithoutReplay", {"info", "--replay-speed", "2"}, "--replay-speed needs --replay"},
+        BadCase{"NegativeSpeed", {"info", "--replay", "r", "--replay-speed", "-1"}, "from 0 (no waits) to 1000"},
+        BadCase{"SpeedNotANumber", {"info", "--replay", "r", "--replay-speed", "nan"}, "from 0 (no waits) to 1000"},
+        BadCase{"SpeedTooHigh", {"info", "--replay", "r", "--replay-speed", "1e9"}, "from 0 (no waits) to 1000"}),
+    [](const auto& p) { return p.param.name; });
 
 TEST(OptionsTest, ReadsTheStationsOptions) {
     const auto parsed = Parse({"station", "--log", "out.csv", "--repeat", "--timeout", "30", "--simulate",

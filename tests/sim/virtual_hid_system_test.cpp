@@ -242,6 +242,9 @@ TEST(VirtualHidSystemFaults, EachFaultActsAsLongAsItsCountLasts) {
         {"none", status, [](FaultPlan&) {}, "W+ 64:01:51 T T W+ 64:01:51 T T", 2},
         {"fail write", status, [](FaultPlan& f) { f.failWrites = 1; }, "W- T T T W+ 64:01:51 T T", 1},
         {"stuck write", status, [](FaultPlan& f) { f.stuckWrites = 1; }, "W- T T T W+ 64:01:51 T T", 1},
+        {"late write", status, [](FaultPlan& f) { f.lateWrites = 1; }, "W- 64:01:51 T T W+ 64:01:51 T T", 2},
+        {"stream every 40 ms", status, [](FaultPlan& f) { f.strayReportPeriodMs = 40; },
+         "W+ 64:01:51 T 64:01:7e W+ 64:01:51 T 64:01:7e", 2},
         {"fail read", status, [](FaultPlan& f) { f.failReads = 1; }, "W+ F 64:01:51 T W+ 64:01:51 T T", 2},
         {"fail all reads", status, [](FaultPlan& f) { f.failAllReads = true; }, "W+ F F F W+ F F F", 2},
         {"silent", status, [](FaultPlan& f) { f.silent = true; }, "W+ T T T W+ T T T", 2},
@@ -279,6 +282,17 @@ TEST(VirtualHidSystemFaults, StuckWriteWaitsOutTheCallersBound) {
     EXPECT_FALSE(device->Write(BuildEnterPairingRequest(), WRITE_TIMEOUT_MS));
     EXPECT_EQ(system.nowMs(), WRITE_TIMEOUT_MS);
     EXPECT_EQ(system.dongle(id).status().dongleState, 3);  // the firmware never saw it
+}
+
+TEST(VirtualHidSystemFaults, LateWriteIsAnsweredAfterTheCallersBound) {
+    VirtualHidSystem system;
+    const auto id = system.AddDongle();
+    system.faults(id).lateWrites = 1;
+    auto device = OpenOk(system, VirtualDonglePath());
+    EXPECT_FALSE(device->Write(BuildGetInfoRequest(), WRITE_TIMEOUT_MS));
+    EXPECT_EQ(system.nowMs(), WRITE_TIMEOUT_MS);
+    EXPECT_EQ(device->NowMs(), WRITE_TIMEOUT_MS);  // the device reads by the same clock
+    EXPECT_EQ(ReadWord(*device, 0), "64:01:0d");
 }
 
 TEST(VirtualHidSystemDevices, ForeignInterfaceTakesWritesAndNeverAnswers) {

@@ -39,6 +39,7 @@ TEST(ExtractInfoTextTest, HighBytesArePassedOnUnchanged) {
 }
 
 struct CapabilityCase {
+    const char* name;
     std::string text;
     CapabilityFlags expected;
 };
@@ -50,19 +51,21 @@ TEST_P(CapabilityTest, ReadsPlacesFiveSevenAndEightAfterTheFifthComma) {
 }
 
 // After the fifth comma: place 5 decides polling, places 7 and 8 the address change.
-INSTANTIATE_TEST_SUITE_P(Table, CapabilityTest,
-                         ::testing::Values(CapabilityCase{"a,b,c,d,e,ABCD1F07", {false, false}},  // 0x31 0x30 0x37
-                                           CapabilityCase{"a,b,c,d,e,ABCD2F07", {true, false}},   // 0x32 0x30 0x37
-                                           CapabilityCase{"a,b,c,d,e,ABCD1F08", {false, true}},   // 0x31 0x30 0x38
-                                           CapabilityCase{"a,b,c,d,e,ABCD1F10", {false, true}},   // 0x31 0x31 0x30
-                                           CapabilityCase{"a,b,c,d,e,ABCD9F19", {true, true}},    // 0x39 0x31 0x39
-                                           CapabilityCase{"a,b,c,d,ABCD9F19", {false, false}},    // four commas only
-                                           CapabilityCase{"a,b,c,d,e,ABCD1F07,ABCD9F19",
-                                                          {false, false}},  // sixth comma ignored
-                                           CapabilityCase{"a,b,c,d,e,ABCD\xA0"
-                                                          "F07",
-                                                          {true, false}},  // high byte > digits
-                                           CapabilityCase{"", {false, false}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CapabilityTest,
+    ::testing::Values(CapabilityCase{"Neither", "a,b,c,d,e,ABCD1F07", {false, false}},         // 0x31 0x30 0x37
+                      CapabilityCase{"Polling", "a,b,c,d,e,ABCD2F07", {true, false}},          // 0x32 0x30 0x37
+                      CapabilityCase{"AddressByPlace8", "a,b,c,d,e,ABCD1F08", {false, true}},  // 0x31 0x30 0x38
+                      CapabilityCase{"AddressByPlace7", "a,b,c,d,e,ABCD1F10", {false, true}},  // 0x31 0x31 0x30
+                      CapabilityCase{"Both", "a,b,c,d,e,ABCD9F19", {true, true}},              // 0x39 0x31 0x39
+                      CapabilityCase{"FourCommasOnly", "a,b,c,d,ABCD9F19", {false, false}},
+                      CapabilityCase{"SixthCommaIgnored", "a,b,c,d,e,ABCD1F07,ABCD9F19", {false, false}},
+                      CapabilityCase{"HighByteAboveDigits",
+                                     "a,b,c,d,e,ABCD\xA0"
+                                     "F07",
+                                     {true, false}},
+                      CapabilityCase{"Empty", "", {false, false}}),
+    [](const auto& p) { return p.param.name; });
 
 TEST(CapabilityTest, CommaAfterZeroByteCounts) {
     HidReport reply = InfoReply("a,b,c,d,");  // four commas, then the terminator at 14

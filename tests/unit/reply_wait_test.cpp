@@ -7,13 +7,22 @@
 namespace lunafer {
 namespace {
 
-// Answers every read with what `next` makes of the read's number.
+// Answers every read with what `next` makes of the read's number. Its clock moves only when a
+// read takes time: `wholeTimeOut` makes every read last as long as it may.
 class EndlessDevice : public HidDevice {
 public:
     std::function<ReadOutcome(int, HidReport&)> next;
     int reads = 0;
+    bool wholeTimeOut = false;
+    std::int64_t now = 0;
     bool Write(const HidReport&, int) override { return true; }
-    ReadOutcome Read(HidReport& buffer, int) override { return next(reads++, buffer); }
+    ReadOutcome Read(HidReport& buffer, int timeoutMs) override {
+        if (wholeTimeOut) {
+            now += timeoutMs;
+        }
+        return next(reads++, buffer);
+    }
+    std::int64_t NowMs() const override { return now; }
 };
 
 ReadOutcome Report(HidReport& buffer, std::uint8_t command) {
@@ -69,6 +78,20 @@ TEST(AwaitReplyTest, EachWayOfNeverAnsweringEndsWithinItsBudget) {
         EXPECT_FALSE(AwaitReply(device, inReport, buffer, 0x0D, 200)) << c.name;
         EXPECT_EQ(device.reads, c.expectedReads) << c.name;
     }
+}
+
+// Reports of other commands that each come just before the read's time-out: the count bound alone
+// would wait 100 reads of 200 ms. The time bound ends the wait after a second, and no read is
+// given longer than what is left of it.
+TEST(AwaitReplyTest, SlowStreamOfOthersEndsWithTheTimeBound) {
+    EndlessDevice device;
+    device.wholeTimeOut = true;
+    device.next = [](int, HidReport& b) { return Report(b, 0x51); };
+    HidReport inReport{};
+    HidReport buffer{};
+    EXPECT_FALSE(AwaitReply(device, inReport, buffer, 0x0D, 300));
+    EXPECT_EQ(device.now, ReplyWaitBudget{}.timeMs);
+    EXPECT_EQ(device.reads, 4);  // 300, 300, 300, then the 100 left
 }
 
 TEST(AwaitReplyTest, AReportWithoutIdIsShiftedAndCanStillMatch) {

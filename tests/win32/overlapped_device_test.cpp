@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "hid/win32/cancelled_read.h"
 #include "hid/win32/overlapped_hid_device.h"
 #include "protocol/hid_report.h"
 
@@ -108,12 +109,83 @@ TEST_F(OverlappedDeviceTest, ATimedOutReadLeavesNothingRunning) {
     EXPECT_EQ(next, reply);
 }
 
+// The dongle sends while the tool reads with no time to wait: reports land at every moment of a
+// read's life, also between its time-out and its cancellation. Every one is delivered, in order.
+TEST_F(OverlappedDeviceTest, NoReportIsLostToAReadThatTimesOut) {
+    constexpr int kReports = 400;
+    struct Sender {
+        HANDLE pipe;
+        static DWORD WINAPI Run(void* self) {
+            const HANDLE pipe = static_cast<Sender*>(self)->pipe;
+            OVERLAPPED overlapped{};
+            overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            for (int i = 0; i < kReports; ++i) {
+                const HidReport report =
+                    MakeOutputReport(0x51, {static_cast<std::uint8_t>(i & 0xFF), static_cast<std::uint8_t>(i >> 8)});
+                DWORD count = 0;
+                if (!WriteFile(pipe, report.data(), 64, nullptr, &overlapped) && GetLastError() != ERROR_IO_PENDING) {
+                    break;
+                }
+                if (!GetOverlappedResult(pipe, &overlapped, &count, TRUE)) {
+                    break;
+                }
+                if (i % 7 == 0) {
+                    Sleep(0);
+                }
+            }
+            CloseHandle(overlapped.hEvent);
+            return 0;
+        }
+    } sender{dongle_};
+    const HANDLE thread = CreateThread(nullptr, 0, &Sender::Run, &sender, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+
+    int received = 0;
+    const ULONGLONG giveUpAt = GetTickCount64() + 30'000;
+    while (received < kReports && GetTickCount64() < giveUpAt) {
+        HidReport buffer{};
+        const ReadOutcome outcome = device_->Read(buffer, 0);
+        if (outcome.status == ReadStatus::Completed) {
+            ASSERT_EQ(buffer[2] | (buffer[3] << 8), received);
+            ++received;
+        } else {
+            ASSERT_EQ(outcome.status, ReadStatus::TimedOut);
+        }
+    }
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    EXPECT_EQ(received, kReports);
+}
+
 TEST_F(OverlappedDeviceTest, AGoneDeviceFailsReadsAndWrites) {
     CloseDongle();
     HidReport buffer = Filled(0x55);
     EXPECT_EQ(device_->Read(buffer, 200).status, ReadStatus::Failed);
     EXPECT_EQ(buffer, Filled(0x55));
     EXPECT_FALSE(device_->Write(MakeOutputReport(0x14), 1000));
+}
+
+// A read whose wait timed out can still complete before CancelIoEx reaches it; the awaited
+// result then says so, and the report it brought must not be lost. The race cannot be forced on
+// real handles, so the rule that reads the awaited result is checked on its own.
+TEST(CancelledReadTest, AReadThatCompletedBeforeItsCancellationIsDelivered) {
+    struct Case {
+        bool completed;
+        unsigned long count;
+        ReadStatus status;
+        int delivered;
+    };
+    const Case cases[] = {
+        {true, 64, ReadStatus::Completed, 64},  // the report landed while it was being cancelled
+        {true, 10, ReadStatus::Completed, 10},  // a short one too
+        {false, 0, ReadStatus::TimedOut, 0},    // cancelled: nothing came
+        {false, 64, ReadStatus::TimedOut, 0},   // a failed result's count means nothing
+    };
+    for (const Case& c : cases) {
+        const ReadOutcome outcome = OutcomeOfCancelledRead(c.completed, c.count);
+        EXPECT_EQ(outcome.status, c.status) << c.completed << " " << c.count;
+        EXPECT_EQ(outcome.count, c.delivered) << c.completed << " " << c.count;
+    }
 }
 
 }  // namespace
