@@ -12,8 +12,11 @@
 #include "cli/simulated_machine.h"
 #include "cli/station_record.h"
 #include "tests/cli/station_fixture.h"
+#include "tests/support/await_within.h"
 
 namespace lunafer::cli {
+
+using lunafer::testing::AwaitWithin;
 namespace {
 
 using fixture::CsvColumn;
@@ -426,18 +429,6 @@ private:
     std::string gatedPath_;
     Gate& gate_;
 };
-
-template <typename Condition>
-bool AwaitWithin(std::chrono::seconds bound, Condition condition) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 TEST(StationThreads, AStalledDongleHoldsUpNoOther) {
     sim::VirtualHidSystem virtualHid;

@@ -19,6 +19,7 @@
 
 #include "hid/sim/virtual_dongle.h"
 #include "tests/linux/pty_firmware.h"
+#include "tests/support/await_within.h"
 
 extern char** environ;
 
@@ -56,18 +57,6 @@ std::string Contents(const std::string& path) {
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-template <typename Condition>
-bool AwaitWithin(std::chrono::seconds bound, Condition condition) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 TEST(StationUnderUmockdev, ADongleThatAppearsIsPairedAndLogged) {
