@@ -4,42 +4,17 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 
-#include "hid/win32/wide_text.h"
-#include "tests/win32/lunafer_under_test.h"
+#include "tests/win32/window_driver.h"
 #include "ui/resource_ids.h"
 #include "ui/texts.h"
 
 namespace lunafer::testing {
 namespace {
 
-using win32::Utf8ToWide;
-
 // How far apart two centres may be: the halving of odd sizes.
 constexpr LONG kSlack = 2;
-
-bool WaitUntil(const std::function<bool()>& condition, DWORD limitMs = 20000) {
-    const ULONGLONG end = GetTickCount64() + limitMs;
-    while (!condition()) {
-        if (GetTickCount64() > end) {
-            return false;
-        }
-        Sleep(50);
-    }
-    return true;
-}
-
-HWND FindProcessDialog(DWORD process, std::string_view caption) {
-    HWND window = nullptr;
-    while ((window = FindWindowExW(nullptr, window, L"#32770", Utf8ToWide(caption).c_str())) != nullptr) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == process) {
-            return window;
-        }
-    }
-    return nullptr;
-}
 
 POINT CentreOf(HWND window) {
     RECT rect{};
@@ -55,50 +30,23 @@ bool Near(POINT a, POINT b) {
     return std::labs(a.x - b.x) <= kSlack && std::labs(a.y - b.y) <= kSlack;
 }
 
-// The real Lunafer.exe, started for one test and ended by force at its end.
-class PlacementTest : public ::testing::Test {
+// The real Lunafer.exe's window, and the boxes it opens over it.
+class PlacementTest : public LunaferWindowTest {
 protected:
-    void SetUp() override {
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        std::wstring commandLine = L"\"" + g_lunaferPath + L"\"";
-        ASSERT_TRUE(CreateProcessW(g_lunaferPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   nullptr, &startup, &process_));
-        // Visible once its initialisation is over.
-        ASSERT_TRUE(WaitUntil([&] {
-            main_ = FindProcessDialog(process_.dwProcessId, texts::CAPTION_MAIN);
-            return main_ != nullptr && IsWindowVisible(main_);
-        }));
-    }
-
-    void TearDown() override {
-        if (process_.hProcess == nullptr) {
-            return;
-        }
-        TerminateProcess(process_.hProcess, 1);
-        WaitForSingleObject(process_.hProcess, 10000);
-        CloseHandle(process_.hThread);
-        CloseHandle(process_.hProcess);
-    }
-
     // Opens a box with `open`, waits for it, and gives its centre; the box is then closed.
     POINT CentreOfBox(std::string_view caption, const std::function<void()>& open) {
         open();
         HWND box = nullptr;
-        EXPECT_TRUE(WaitUntil([&] { return (box = FindProcessDialog(process_.dwProcessId, caption)) != nullptr; }))
-            << caption;
+        EXPECT_TRUE(WaitFor([&] { return (box = FindDialog(process_.dwProcessId, caption)) != nullptr; })) << caption;
         if (box == nullptr) {
             return {};
         }
-        EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(box) != FALSE; }));
+        EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(box) != FALSE; }));
         const POINT centre = CentreOf(box);
         PostMessageW(box, WM_COMMAND, IDOK, 0);
-        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }));
         return centre;
     }
-
-    PROCESS_INFORMATION process_{};
-    HWND main_ = nullptr;
 };
 
 TEST_F(PlacementTest, TheWindowOpensInTheMiddleOfTheWorkArea) {
@@ -115,7 +63,7 @@ TEST_F(PlacementTest, TheAboutBoxAndTheMessageBoxesOpenOverTheWindow) {
     RECT rect{};
     GetWindowRect(main_, &rect);
     SetWindowPos(main_, nullptr, rect.left - 60, rect.top - 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
         RECT now{};
         GetWindowRect(main_, &now);
         return now.left == rect.left - 60;

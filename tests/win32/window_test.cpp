@@ -1,126 +1,19 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/win32/lunafer_app.h"
-#include "hid/win32/wide_text.h"
 #include "tests/win32/lunafer_under_test.h"
+#include "tests/win32/window_driver.h"
 #include "ui/resource_ids.h"
 #include "ui/texts.h"
 
 namespace lunafer::testing {
 namespace {
-
-using win32::Utf8ToWide;
-using win32::WideToUtf8;
-
-// Waits up to `limitMs` for a condition that another process brings about.
-bool WaitFor(const std::function<bool()>& condition, DWORD limitMs = 20000) {
-    const ULONGLONG end = GetTickCount64() + limitMs;
-    while (!condition()) {
-        if (GetTickCount64() > end) {
-            return false;
-        }
-        Sleep(50);
-    }
-    return true;
-}
-
-std::string TextOf(HWND window) {
-    wchar_t text[512] = {};
-    const LRESULT length = SendMessageW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
-    return WideToUtf8(std::wstring(text, static_cast<std::size_t>(length)));
-}
-
-// Whether a control of another process has a text yet. GetWindowTextW reads what the system
-// holds for a window of another process and sends it nothing, so a busy window cannot hold it up.
-bool HasText(HWND control) {
-    wchar_t text[8] = {};
-    return control != nullptr && GetWindowTextW(control, text, 8) > 0;
-}
-
-// A dialog is shown once its initialisation has run, and takes clicks once it is enabled (a box
-// of its own disables it while open).
-bool ShownAndEnabled(HWND dialog) {
-    return dialog != nullptr && IsWindowVisible(dialog) && IsWindowEnabled(dialog);
-}
-
-// A dialog-class window of the process with this caption, or null.
-HWND FindDialog(DWORD process, std::string_view caption) {
-    HWND window = nullptr;
-    while ((window = FindWindowExW(nullptr, window, L"#32770", Utf8ToWide(caption).c_str())) != nullptr) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == process) {
-            return window;
-        }
-    }
-    return nullptr;
-}
-
-// The real Lunafer.exe, started for one test; ended by force if the test did not end it.
-class LunaferWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        std::wstring commandLine = L"\"" + g_lunaferPath + L"\"" + ExtraArguments();
-        ASSERT_TRUE(CreateProcessW(g_lunaferPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   nullptr, &startup, &process_))
-            << "cannot start " << WideToUtf8(g_lunaferPath) << ", error " << GetLastError();
-        // A window found by its caption may still be in its initialisation: wait until it is shown,
-        // the status line has its first text, and the program waits for input.
-        ASSERT_TRUE(WaitFor([&] {
-            main_ = FindDialog(process_.dwProcessId, texts::CAPTION_MAIN);
-            return ShownAndEnabled(main_) && HasText(Item(IDC_CONN_STATUS));
-        })) << "no initialised window captioned "
-            << texts::CAPTION_MAIN;
-        ASSERT_EQ(WaitForInputIdle(process_.hProcess, 20000), 0u) << "Lunafer.exe never waited for input";
-    }
-
-    void TearDown() override {
-        if (process_.hProcess == nullptr) {
-            return;
-        }
-        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(process_.hProcess, 1);
-            WaitForSingleObject(process_.hProcess, 10000);
-        }
-        CloseHandle(process_.hThread);
-        CloseHandle(process_.hProcess);
-    }
-
-    HWND Item(int id) { return GetDlgItem(main_, id); }
-    virtual std::wstring ExtraArguments() const { return {}; }
-
-    // Waits for the dialog with this caption, owned by the main window, to be shown.
-    HWND AwaitOwnedDialog(std::string_view caption) {
-        HWND dialog = nullptr;
-        EXPECT_TRUE(WaitFor([&] { return ShownAndEnabled(dialog = FindDialog(process_.dwProcessId, caption)); }))
-            << "no box captioned " << caption;
-        if (dialog != nullptr) {
-            EXPECT_EQ(GetWindow(dialog, GW_OWNER), main_);
-        }
-        return dialog;
-    }
-
-    // Clicks a dialog's button as a user would, and waits until the dialog is gone and the main
-    // window takes clicks again.
-    void ClickToClose(HWND dialog, int buttonId) {
-        HWND button = GetDlgItem(dialog, buttonId);
-        ASSERT_NE(button, nullptr);
-        PostMessageW(button, BM_CLICK, 0, 0);
-        EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog) && ShownAndEnabled(main_); }));
-    }
-
-    PROCESS_INFORMATION process_{};
-    HWND main_ = nullptr;
-};
 
 TEST_F(LunaferWindowTest, StartsDisconnectedWithAFixedFrame) {
     EXPECT_EQ(TextOf(Item(IDC_CONN_STATUS)), texts::DISCONNECTED);
@@ -221,12 +114,8 @@ TEST(LunaferWindowNotMadeTest, EndsWithAnErrorCodeAndNoBox) {
                                 static_cast<DWORD>(dialog.size() * sizeof(WORD))));
     ASSERT_TRUE(EndUpdateResourceW(update, FALSE)) << "error " << GetLastError();
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    std::wstring commandLine = L"\"" + copy + L"\"";
-    ASSERT_TRUE(CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &process));
+    ASSERT_TRUE(StartProgram(copy, {}, process));
     const DWORD waited = WaitForSingleObject(process.hProcess, 20000);
     EXPECT_EQ(waited, static_cast<DWORD>(WAIT_OBJECT_0)) << "still running after 20 s: it shows something";
     if (waited != WAIT_OBJECT_0) {
@@ -236,8 +125,7 @@ TEST(LunaferWindowNotMadeTest, EndsWithAnErrorCodeAndNoBox) {
     DWORD exitCode = 0;
     GetExitCodeProcess(process.hProcess, &exitCode);
     EXPECT_EQ(exitCode, static_cast<DWORD>(win32::WINDOW_NOT_CREATED));
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    EndProgram(process);
     DeleteFileW(copy.c_str());
 }
 
@@ -296,12 +184,8 @@ TEST_F(RecordingLunaferTest, WritesTheSessionToTheFile) {
 // A recording that cannot be read: a message box with its line, no window, exit code 2.
 TEST(LunaferReplay, ABadRecordingIsAMessageAndExitCode2) {
     ASSERT_FALSE(g_recordingsDir.empty());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    std::wstring commandLine = L"\"" + g_lunaferPath + L"\" --replay \"" + g_lunaferPath + L"\"";
-    ASSERT_TRUE(CreateProcessW(g_lunaferPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process));
+    ASSERT_TRUE(StartProgram(g_lunaferPath, L" --replay \"" + g_lunaferPath + L"\"", process));
     HWND box = nullptr;
     EXPECT_TRUE(WaitFor([&] { return (box = FindDialog(process.dwProcessId, "Lunafer")) != nullptr; }));
     if (box != nullptr) {
@@ -313,11 +197,7 @@ TEST(LunaferReplay, ABadRecordingIsAMessageAndExitCode2) {
     DWORD exitCode = 0;
     GetExitCodeProcess(process.hProcess, &exitCode);
     EXPECT_EQ(exitCode, 2u);
-    if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
-        TerminateProcess(process.hProcess, 1);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    EndProgram(process);
 }
 
 }  // namespace
