@@ -32,16 +32,24 @@ def start(*args):
 
 
 def read_lines(process, wanted, bound_s=60):
-    """Outcome lines from the station's output until `wanted` came or the bound passed."""
+    """Outcome lines from the station's output until `wanted` came or the bound passed. Reads the
+    pipe a byte at a time: a buffered readline() takes lines that came together into its buffer,
+    where select() does not see them and communicate() does not return them."""
     lines = []
+    line = b""
+    descriptor = process.stdout.fileno()
     end = time.monotonic() + bound_s
     while len(lines) < wanted and time.monotonic() < end:
-        ready, _, _ = select.select([process.stdout], [], [], 0.5)
-        if ready:
-            line = process.stdout.readline()
-            if not line:
-                break
-            lines.append(line)
+        ready, _, _ = select.select([descriptor], [], [], 0.5)
+        if not ready:
+            continue
+        byte = os.read(descriptor, 1)
+        if not byte:
+            break
+        line += byte
+        if byte == b"\n":
+            lines.append(line.decode("utf-8"))
+            line = b""
     return lines
 
 
