@@ -31,6 +31,15 @@ def start(*args):
                             stderr=subprocess.PIPE, text=True)
 
 
+def finish(process, bound_s):
+    """The output of a station that must end by itself; killed (and so failing its checks) past the bound."""
+    try:
+        return process.communicate(timeout=bound_s)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        return process.communicate()
+
+
 def read_lines(process, wanted, bound_s=60):
     """Outcome lines from the station's output until `wanted` came or the bound passed. Reads the
     pipe a byte at a time: a buffered readline() takes lines that came together into its buffer,
@@ -123,11 +132,7 @@ def group_kill():
 
 def group_devfull():
     process = start("--sim-arrivals", "2", "--sim-gap", "0", "--log", "/dev/full")
-    try:
-        out, err = process.communicate(timeout=60)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        out, err = process.communicate()
+    out, err = finish(process, 60)
     check("devfull", process.returncode == 8, f"exit {process.returncode}: {err}")
     check("devfull", "Could not write the log /dev/full: No space left on device." in err, err)
     check("devfull", "The station stopped" in err, err)
@@ -146,11 +151,7 @@ def group_fullfs():
         try:
             log = os.path.join(directory, "station.csv")
             process = start("--sim-arrivals", "200", "--sim-gap", "20", "--log", log)
-            try:
-                out, err = process.communicate(timeout=120)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                out, err = process.communicate()
+            out, err = finish(process, 120)
             check("fullfs", process.returncode == 8, f"exit {process.returncode}: {err}")
             check("fullfs", "No space left on device" in err and "is not in it" in err, err)
             rows = log_rows("fullfs", log)
@@ -167,7 +168,7 @@ def group_readonly():
             return SKIP
         try:
             process = start("--sim-arrivals", "1", "--log", os.path.join(directory, "station.csv"))
-            out, err = process.communicate(timeout=60)
+            out, err = finish(process, 60)
             check("readonly", process.returncode == 8, f"exit {process.returncode}: {err}")
             check("readonly", "Cannot open the log" in err and "Read-only file system" in err, err)
             check("readonly", out == "", out)

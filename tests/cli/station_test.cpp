@@ -44,6 +44,16 @@ struct StationRun {
         StationSetup setup{hid, clock, console, events, runner, &log, [] { return std::int64_t{1797396067000}; }};
         return RunStation(options, setup);
     }
+    // The whole station on `--sim-arrivals` virtual dongles, until `records` outcomes are logged
+    // or ten minutes of the fake clock have passed.
+    int RunArrivals(const Options& options, std::size_t records) {
+        SimulatedMachine machine(options.sim);
+        std::mutex mutex;
+        SerializedHidSystem hid(machine, mutex, true);
+        SimulatedArrivals events(machine, clock, mutex);
+        StopAt(records, 10 * 60 * 1000);
+        return Run(options, hid, events);
+    }
     // Ends the run once the log holds `records` records, or after `limitMs`.
     void StopAt(std::size_t records, std::int64_t limitMs) {
         clock.onSleep = [this, records, limitMs](int) {
@@ -62,13 +72,8 @@ TEST_P(RandomArrivalsTest, EachDongleGetsOneRecordAndEveryOutcomeComesUp) {
     const std::string seed = std::to_string(GetParam());
     const Options options = Parsed({"station", "--log", "mem.csv", "--timeout", "5", "--simulate", "--sim-arrivals",
                                     "24", "--sim-gap", "2500", "--sim-pairing", "mixed", "--sim-seed", seed});
-    SimulatedMachine machine(options.sim);
-    std::mutex mutex;
-    SerializedHidSystem hid(machine, mutex, true);
     StationRun run;
-    SimulatedArrivals events(machine, run.clock, mutex);
-    run.StopAt(24, 10 * 60 * 1000);
-    ASSERT_EQ(run.Run(options, hid, events), 0);
+    ASSERT_EQ(run.RunArrivals(options, 24), 0);
 
     const std::vector<std::string> lines = run.log.Lines();
     ASSERT_EQ(lines.size(), 25u) << run.log.text;
@@ -101,13 +106,8 @@ TEST(RandomArrivals, TheSameSeedGivesTheSameLog) {
                                     "10", "--sim-gap", "1000", "--sim-pairing", "mixed", "--sim-seed", "42"});
     std::string logs[2];
     for (std::string& text : logs) {
-        SimulatedMachine machine(options.sim);
-        std::mutex mutex;
-        SerializedHidSystem hid(machine, mutex, true);
         StationRun run;
-        SimulatedArrivals events(machine, run.clock, mutex);
-        run.StopAt(10, 10 * 60 * 1000);
-        ASSERT_EQ(run.Run(options, hid, events), 0);
+        ASSERT_EQ(run.RunArrivals(options, 10), 0);
         text = run.log.text;
     }
     EXPECT_EQ(logs[0], logs[1]);
