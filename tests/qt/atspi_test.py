@@ -2,7 +2,7 @@
 """The window as a screen reader reads it: through the AT-SPI bus, during a simulated pairing.
 
 Run on an X server with a private session bus:
-  xvfb-run -a dbus-run-session -- atspi_test.py PATH-OF-lunafer [TREE-FILE]
+  on_xvfb.py -- dbus-run-session -- atspi_test.py PATH-OF-lunafer [TREE-FILE]
 Starts `lunafer --simulate`, finds its window on the accessibility bus, presses "Enter pairing mode"
 through the button's action, waits (bounded) for "Pairing...", and checks what a reader gets: every
 text with its role, name and caption, the buttons, and the announcement of a changed text. TREE-FILE,
@@ -44,6 +44,8 @@ def wait_for(condition, what):
         value = condition()
         if value:
             return value
+        if process.poll() is not None:
+            raise SystemExit(f"FAIL lunafer ended with exit code {process.returncode} while waiting for {what}")
         time.sleep(0.1)
     raise SystemExit(f"FAIL timed out waiting for {what}")
 
