@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs a command on an X server of its own: on_xvfb.py [-s "XVFB-ARGS"] -- COMMAND...
+"""Runs a command on an X server of its own (a 1280x1024 screen): on_xvfb.py [--] COMMAND...
 
 Xvfb picks a free display itself (-displayfd), so tests that each need a server can run side by
 side; `xvfb-run -a` probes for a free number and races, and the loser talks to the winner's server.
@@ -8,30 +8,17 @@ still being set up (a window starting just as a helper such as the accessibility
 disconnects). Exits with the command's exit code; the server goes with it."""
 import os
 import select
-import shlex
 import subprocess
 import sys
 
 START_LIMIT_S = 30
 
 
-def split_arguments(argv):
-    server_arguments = ["-screen", "0", "1280x1024x24"]
-    if len(argv) >= 2 and argv[0] == "-s":
-        server_arguments = shlex.split(argv[1])
-        argv = argv[2:]
-    if argv[:1] == ["--"]:
-        argv = argv[1:]
-    if not argv:
-        sys.exit("usage: on_xvfb.py [-s \"XVFB-ARGS\"] -- COMMAND...")
-    return server_arguments, argv
-
-
-def start_server(server_arguments):
+def start_server():
     """Starts Xvfb and returns it with the display it chose, or exits saying why not."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", *server_arguments],
+        ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24"],
         pass_fds=(write_end,), stdin=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
@@ -48,8 +35,10 @@ def start_server(server_arguments):
 
 
 def main():
-    server_arguments, command = split_arguments(sys.argv[1:])
-    server, display = start_server(server_arguments)
+    command = sys.argv[2:] if sys.argv[1:2] == ["--"] else sys.argv[1:]
+    if not command:
+        sys.exit("usage: on_xvfb.py [--] COMMAND...")
+    server, display = start_server()
     try:
         result = subprocess.run(command, env={**os.environ, "DISPLAY": display})
         return result.returncode if result.returncode >= 0 else 128 - result.returncode
