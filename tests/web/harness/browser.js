@@ -1,0 +1,87 @@
+// Headless Chromium for the tests, and the site served as a plain static host would serve it.
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+export const CHROMIUM = process.env.CHROMIUM ?? '/usr/bin/chromium';
+
+// The flags keep a headless run quiet and offline: nothing is fetched besides the page.
+const FLAGS = [
+    '--no-sandbox',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--disable-default-apps',
+    '--disable-extensions',
+    '--mute-audio',
+];
+
+export async function launchBrowser(extraArgs = []) {
+    const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'lunafer-chromium-'));
+    const browser = await puppeteer.launch({
+        executablePath: CHROMIUM,
+        headless: true,
+        pipe: true,
+        userDataDir,
+        args: [...FLAGS, ...extraArgs],
+        defaultViewport: { width: 1000, height: 760 },
+    });
+    const close = browser.close.bind(browser);
+    browser.close = async () => {
+        await close();
+        fs.rmSync(userDataDir, { recursive: true, force: true, maxRetries: 5 });
+    };
+    return browser;
+}
+
+const TYPES = {
+    '.html': 'text/html; charset=utf-8',
+    '.js': 'text/javascript; charset=utf-8',
+    '.mjs': 'text/javascript; charset=utf-8',
+    '.wasm': 'application/wasm',
+    '.css': 'text/css; charset=utf-8',
+    '.svg': 'image/svg+xml',
+    '.png': 'image/png',
+    '.ico': 'image/x-icon',
+    '.json': 'application/json',
+    '.webmanifest': 'application/manifest+json',
+    '.txt': 'text/plain; charset=utf-8',
+};
+
+// Serves `root` on localhost (a secure context) with content types only: no header of the site's
+// own, so the page must carry its policy itself, as on any static host. `requests` lists every path
+// asked for.
+export async function serveDirectory(root) {
+    const requests = [];
+    const server = http.createServer((req, res) => {
+        const url = new URL(req.url, 'http://localhost');
+        requests.push(url.pathname);
+        let file = path.join(root, decodeURIComponent(url.pathname));
+        if (!file.startsWith(root)) {
+            res.writeHead(403).end();
+            return;
+        }
+        if (file.endsWith('/')) {
+            file = path.join(file, 'index.html');
+        }
+        fs.readFile(file, (err, body) => {
+            if (err) {
+                res.writeHead(404, { 'content-type': 'text/plain' }).end('not found');
+                return;
+            }
+            const type = TYPES[path.extname(file)] ?? 'application/octet-stream';
+            res.writeHead(200, { 'content-type': type, 'cache-control': 'no-store' }).end(body);
+        });
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    return {
+        url: `http://localhost:${server.address().port}/`,
+        requests,
+        close: () => new Promise((resolve) => server.close(resolve)),
+    };
+}
