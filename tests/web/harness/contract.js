@@ -50,3 +50,13 @@ export function READY() {
     const status = document.querySelector('[data-control-id="1000"]');
     return status !== null && status.textContent !== '' && status.textContent !== 'Default';
 }
+
+// The menu's entries, by how their texts begin.
+export const MENU_ITEMS = Object.freeze({
+    about: '关于 Lunafer',
+    virtual: 'Try it with a virtual dongle',
+    unplug: 'Unplug',
+    plug: 'Plug in',
+    save: 'Save a recording',
+    open: 'Open a recording',
+});

@@ -28,15 +28,13 @@
         return new TextEncoder().encode(String(text));
     }
 
-    // An identification reply as the 63 bytes after the report id: the command at 0, the text at
-    // report positions 6..55 (here 5..54), and up to 8 bytes after it.
-    function infoReply(text, tail) {
+    // An identification reply as the 63 bytes after the report id: the command at 0, the text from
+    // report position 6 (here 5). The text's room ends at 55; a longer one runs on to 63, as a
+    // firmware's bytes past the text may.
+    function infoReply(text) {
         const data = new Uint8Array(DATA_BYTES);
         data[0] = CMD.INFO;
-        data.set(bytesOf(text).subarray(0, 50), 5);
-        if (tail) {
-            data.set(bytesOf(tail).subarray(0, 8), 55);
-        }
+        data.set(bytesOf(text).subarray(0, 58), 5);
         return data;
     }
 
@@ -87,6 +85,16 @@
         return report.subarray(1);
     }
 
+    const DECOY = Object.freeze({
+        qualifier: 1,
+        dongleState: STATE.FAILURE,
+        keyboardState: STATE.FAILURE,
+        donglePar1: address(0xee, 0xee, 0xee, 0xee, 0xee),
+        donglePar2: address(0xee, 0xee, 0xee, 0xee, 0xee),
+        keyboardPar1: address(0xee, 0xee, 0xee, 0xee, 0xee),
+        keyboardPar2: address(0xee, 0xee, 0xee, 0xee, 0xee),
+    });
+
     function formatAddress(addr) {
         return Array.from(addr, (b) => b.toString(16).toUpperCase().padStart(2, '0')).join('-');
     }
@@ -105,13 +113,12 @@
     }
 
     class DongleModel {
-        // options: info1, info2 (text or bytes), info1Tail (bytes 56..63 of the first reply),
+        // options: info1, info2 (text or bytes; past 50 bytes it fills positions 56..63),
         // pairing: 'success' | 'failure' | 'never', pollsPerState (status polls each pairing
         // state lasts), addresses {donglePar1, donglePar2, keyboardPar1, keyboardPar2}.
         constructor(options = {}) {
             this.info1 = options.info1 ?? DEFAULT_INFO1;
             this.info2 = options.info2 ?? DEFAULT_INFO2;
-            this.info1Tail = options.info1Tail ?? null;
             this.pairing = options.pairing ?? 'success';
             this.pollsPerState = options.pollsPerState ?? 1;
             const a = options.addresses ?? {};
@@ -138,7 +145,7 @@
         }
 
         get capabilities() {
-            return capabilitiesOf(withReportId(infoReply(this.info1, this.info1Tail)));
+            return capabilitiesOf(withReportId(infoReply(this.info1)));
         }
 
         // Sets the status the next replies carry; codes and qualifier as numbers, addresses as
@@ -166,7 +173,7 @@
                     if (this.faults.strayBeforeInfo) {
                         replies.push({ reportId: REPORT_ID, data: statusReply(this.status) });
                     }
-                    replies.push({ reportId: REPORT_ID, data: infoReply(this.info1, this.info1Tail) });
+                    replies.push({ reportId: REPORT_ID, data: infoReply(this.info1) });
                     replies.push({ reportId: REPORT_ID, data: infoReply(this.info2) });
                     return replies;
                 }
@@ -195,17 +202,17 @@
             }
         }
 
+        // A reply the tool must not take carries a decoy status, so that taking it would show.
         shapedStatusReply() {
-            const data = statusReply(this.status);
             if (this.faults.idZeroStatus > 0) {
                 this.faults.idZeroStatus -= 1;
-                return { reportId: 0, data };
+                return { reportId: 0, data: statusReply(DECOY) };
             }
             if (this.faults.shortStatus > 0) {
                 this.faults.shortStatus -= 1;
-                return { reportId: REPORT_ID, data: data.slice(0, 9) };
+                return { reportId: REPORT_ID, data: statusReply(DECOY).slice(0, 9) };
             }
-            return { reportId: REPORT_ID, data };
+            return { reportId: REPORT_ID, data: statusReply(this.status) };
         }
 
         // Pairing mode: "Pairing..." as code 1, then as code 2, then the outcome; each lasts
@@ -253,6 +260,7 @@
         infoReply,
         statusReply,
         withReportId,
+        DECOY,
         formatAddress,
     });
 })(globalThis);

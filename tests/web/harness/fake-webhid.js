@@ -456,6 +456,10 @@
         setStatus(key, fields) {
             dev(key).model.setStatus(fields);
         },
+        // The identification texts the dongle sends from its next query on (text or bytes).
+        setTexts(key, texts) {
+            Object.assign(dev(key).model, texts);
+        },
         opened() {
             return [...physical.values()].flatMap((d) => d.devices.filter((x) => x.opened).map(where));
         },

@@ -72,6 +72,7 @@ export class PageSession {
         this.console = [];
         this.dialogs = []; // alert(), confirm() and the like: the page must raise none
         this.failedRequests = [];
+        this.requests = []; // every URL the page asked for
     }
 
     // options.setup: calls on window.__fakeHid made before the page's scripts run, as
@@ -87,6 +88,7 @@ export class PageSession {
             session.dialogs.push(`${d.type()}: ${d.message()}`);
             await d.dismiss();
         });
+        page.on('request', (r) => session.requests.push(r.url()));
         page.on('requestfailed', (r) => session.failedRequests.push(`${r.url()}: ${r.failure()?.errorText}`));
         if (options.scale || options.viewport) {
             await page.setViewport(Object.assign({ width: 1000, height: 760, deviceScaleFactor: options.scale ?? 1 }, options.viewport));

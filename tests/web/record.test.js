@@ -1,0 +1,156 @@
+// Recordings cross between the page and the native lunaferctl in both directions: what the page
+// records, lunaferctl replays to the same texts; what lunaferctl or the virtual dongle recorded,
+// the page replays to the same texts. A file that cannot be read changes nothing.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after } from 'node:test';
+import { promisify } from 'node:util';
+
+import { FILE_INPUT } from './harness/contract.js';
+import { parseRecording } from './harness/hidrec.js';
+import { chooseMenuItem, MENU_ITEMS } from './harness/menu.js';
+import { LUNAFERCTL, REPO } from './harness/paths.js';
+import { pageTest } from './harness/session.js';
+import { changesOf, COLOUR, DEFAULT_INFO1, DEFAULT_INFO2, formatAddress, ID, recordChanges, TEXT } from './harness/window.js';
+
+const run = promisify(execFile);
+assert.ok(fs.existsSync(LUNAFERCTL), `no lunaferctl at ${LUNAFERCTL}: build it (cmake --build --preset linux --target lunaferctl) or set LUNAFERCTL`);
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'lunafer-web-record-'));
+after(() => fs.rmSync(work, { recursive: true, force: true }));
+
+async function lunaferctl(...args) {
+    try {
+        const { stdout, stderr } = await run(LUNAFERCTL, args, { timeout: 60_000 });
+        return { code: 0, stdout, stderr };
+    } catch (e) {
+        if (typeof e.code !== 'number') {
+            throw e;
+        }
+        return { code: e.code, stdout: e.stdout, stderr: e.stderr };
+    }
+}
+
+// Saves the page's recording through its menu and gives the downloaded file's path.
+async function saveRecording(s, folder) {
+    await chooseMenuItem(s, MENU_ITEMS.save);
+    const deadline = Date.now() + 10_000;
+    for (;;) {
+        const done = fs.readdirSync(folder).filter((f) => f.endsWith('.hidrec'));
+        if (done.length === 1) {
+            return path.join(folder, done[0]);
+        }
+        assert.ok(Date.now() < deadline, `no .hidrec downloaded into ${folder}: ${fs.readdirSync(folder)}`);
+        await new Promise((r) => setTimeout(r, 50));
+    }
+}
+
+const downloads = (name) => fs.mkdtempSync(path.join(work, `${name}-`));
+
+const STATES = [
+    // dongle code, keyboard code, qualifier -> the state text both programs show
+    [1, 1, 0, TEXT.pairing],
+    [2, 2, 0, TEXT.pairing],
+    [3, 3, 1, TEXT.success],
+];
+const PAR = [0x12, 0x34, 0xab, 0x05, 0x00];
+
+const folderA = downloads('watch');
+pageTest('a session recorded in the page plays back in lunaferctl to the same texts', { setup: [['addDongle', 'a']], downloads: folderA }, async (s) => {
+    await s.waitForText(ID.INFO2, DEFAULT_INFO2);
+    await s.hid('setStatus', 'a', { donglePar1: PAR });
+    await s.waitForText(ID.DONGLE_PAR1, formatAddress(PAR));
+    await recordChanges(s);
+    for (const [dongleState, keyboardState, qualifier, text] of STATES) {
+        await s.hid('setStatus', 'a', { dongleState, keyboardState, qualifier });
+        await s.waitForText(ID.DONGLE_STATE, text);
+        await s.waitForText(ID.KEYBOARD_STATE, text);
+    }
+    const file = await saveRecording(s, folderA);
+    const text = fs.readFileSync(file, 'latin1');
+    const events = parseRecording(text);
+    assert.equal(events[0].tag, 'V', 'the native format');
+    assert.ok(!/mi_00|mi_01|keyboard/i.test(text.split('\n').filter((l) => !l.startsWith('#')).join('\n')), 'only the vendor interface is recorded');
+
+    // lunaferctl status: the identification and the first poll, as the page showed them.
+    const status = await lunaferctl('--replay', file, '--replay-speed', '0', 'status', '--json');
+    assert.equal(status.code, 0, status.stderr);
+    const first = JSON.parse(status.stdout);
+    assert.equal(first.dongle.par1, formatAddress(PAR));
+    // lunaferctl watch: every state the page went through, in the same order, then the end of the
+    // recording, which is an unplug.
+    const watch = await lunaferctl('--replay', file, '--replay-speed', '0', 'watch', '--json');
+    assert.equal(watch.code, 1, watch.stderr + watch.stdout);
+    const lines = watch.stdout.trim().split('\n').map((l) => JSON.parse(l)).filter((o) => o.dongle);
+    const ctlStates = lines.map((o) => o.dongle.state).filter((t, i, all) => i === 0 || t !== all[i - 1]);
+    const pageStates = (await changesOf(s, ID.DONGLE_STATE)).map(([t]) => t).filter((t, i, all) => i === 0 || t !== all[i - 1]);
+    assert.deepEqual(ctlStates.slice(-pageStates.length), pageStates);
+    assert.equal(lines.at(-1).keyboard.state, TEXT.success);
+    const info = await lunaferctl('--replay', file, '--replay-speed', '0', 'info', '--json');
+    assert.ok(info.stdout.includes(DEFAULT_INFO1) && info.stdout.includes(DEFAULT_INFO2), info.stdout);
+});
+
+// Opens a recording in the page through its file input, as the menu's entry does.
+async function openRecording(s, file) {
+    const input = await s.page.$(FILE_INPUT);
+    assert.ok(input, 'the page has a file input for recordings');
+    await input.uploadFile(file);
+}
+
+pageTest('the window\'s own recording from the native program replays in the page to the same texts', {}, async (s) => {
+    const file = path.join(REPO, 'tests', 'recordings', 'window-pairing.hidrec');
+    const events = parseRecording(fs.readFileSync(file, 'latin1'));
+    const lastStatus = events.filter((e) => e.tag === 'E' && e.bytes?.[1] === 0x51).at(-1).bytes;
+    const address = (first) => formatAddress(Array.from(lastStatus.subarray(first, first + 5)).reverse());
+    await recordChanges(s);
+    await openRecording(s, file);
+    await s.waitForText(ID.INFO1, 'Lunafer Dongle,USB,2.4G,HID,20241105,FW1.2.1.8');
+    await s.waitForText(ID.INFO2, 'SN 4C-55-4E-41-46');
+    await s.waitForText(ID.DONGLE_STATE, TEXT.success, { colour: COLOUR.green, timeout: 15_000 });
+    await s.waitForText(ID.KEYBOARD_STATE, TEXT.success, { colour: COLOUR.green });
+    const w = await s.window();
+    assert.deepEqual([w[ID.DONGLE_PAR1].text, w[ID.DONGLE_PAR2].text, w[ID.KEYBOARD_PAR1].text, w[ID.KEYBOARD_PAR2].text],
+        [address(59), address(54), address(48), address(43)]);
+    // The recorded click on "Enter pairing mode" replayed through the window: Pairing... came first.
+    assert.ok((await changesOf(s, ID.DONGLE_STATE)).some(([t, c]) => t === TEXT.pairing && c === COLOUR.olive));
+});
+
+pageTest('a session lunaferctl records now replays in the page: its texts, then the unplug where it ended', {}, async (s) => {
+    const file = path.join(work, 'ctl-watch.hidrec');
+    const live = await lunaferctl('--simulate', '--record', file, 'watch', '--json', '--sim-unplug-after', '3');
+    assert.equal(live.code, 1, live.stderr);
+    const shown = JSON.parse(live.stdout.trim().split('\n')[0]);
+    await openRecording(s, file);
+    await s.waitForText(ID.DONGLE_PAR1, shown.dongle.par1, { timeout: 10_000 });
+    await s.waitForText(ID.KEYBOARD_PAR2, shown.keyboard.par2);
+    await s.waitForText(ID.DONGLE_STATE, shown.dongle.state);
+    await s.waitForText(ID.STATUS, TEXT.disconnected, { colour: COLOUR.red, timeout: 10_000 });
+    assert.equal(await s.text(ID.INFO1), TEXT.default, 'the unplug resets the identification lines');
+});
+
+// Files the page cannot read: a message naming the line, and the window as it was.
+const BAD_FILES = [
+    { name: 'a bad hex byte', line: 3, text: 'V: 1 lunaferctl 1.0.0.4 linux\nO: 000000.000001 1 p ok\nE: 000000.000002 1 200 0 completed 2 01 xz\n' },
+    { name: 'no version line', line: 1, text: 'L: 000000.000001 ok 0\n' },
+    { name: 'a cut-off last line', line: 2, text: 'V: 1 lunaferctl 1.0.0.4 linux\nL: 000000.000001 ok 0' },
+];
+for (const c of BAD_FILES) {
+    pageTest(`a recording with ${c.name} is a message with its line number and changes nothing`, { setup: [['addDongle', 'a']] }, async (s) => {
+        await s.waitForText(ID.INFO2, DEFAULT_INFO2);
+        const before = await s.window();
+        const file = path.join(work, `bad-${c.line}.hidrec`);
+        fs.writeFileSync(file, c.text);
+        await openRecording(s, file);
+        const box = await s.waitForBox();
+        assert.ok(new RegExp(`\\b${c.line}\\b`).test(box.text), `the message names line ${c.line}: ${box.text}`);
+        assert.equal(box.icon, 'error');
+        await s.page.keyboard.press('Enter');
+        await s.waitForNoBox();
+        // The dongle stays connected and polled.
+        const polls = (await s.hid('sent', 'a', 0x51)).length;
+        await s.waitFor((n) => window.__fakeHid.sent('a', 0x51).length > n + 1, [polls], { what: 'the poll to go on' });
+        assert.deepEqual(await s.window(), before);
+    });
+}
