@@ -2,6 +2,7 @@
 // their colours, success, failure, the address change and the older firmware's refusal.
 import assert from 'node:assert/strict';
 
+import { VIRTUAL_BUTTON } from './harness/contract.js';
 import { chooseMenuItem, MENU_ITEMS } from './harness/menu.js';
 import { pageTest } from './harness/session.js';
 import {
@@ -117,8 +118,8 @@ pageTest('an older firmware is not polled, and refuses the address change with a
     assert.equal(await s.box(), null);
 });
 
-pageTest('the virtual dongle from the menu: connect, pair, unplug and plug in, with no real device touched', {}, async (s) => {
-    await chooseMenuItem(s, MENU_ITEMS.virtual);
+pageTest('the virtual dongle: connect, pair, unplug and plug in from the menu, with no real device touched', {}, async (s) => {
+    await s.click(VIRTUAL_BUTTON);
     await connected(s);
     await s.clickControl(ID.ENTER_PAIRING);
     await s.waitForText(ID.DONGLE_STATE, TEXT.pairing, { colour: COLOUR.olive });

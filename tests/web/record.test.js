@@ -145,7 +145,7 @@ for (const c of BAD_FILES) {
         await openRecording(s, file);
         const box = await s.waitForBox();
         assert.ok(new RegExp(`\\b${c.line}\\b`).test(box.text), `the message names line ${c.line}: ${box.text}`);
-        assert.equal(box.icon, 'error');
+        assert.deepEqual([box.caption, box.icon], ['Lunafer', 'error']);
         await s.page.keyboard.press('Enter');
         await s.waitForNoBox();
         // The dongle stays connected and polled.

@@ -1,7 +1,7 @@
 // Finding the dongle: a grant from before, none, a grant by a click, and the interface rule.
 import assert from 'node:assert/strict';
 
-import { CONNECT_BUTTON } from './harness/contract.js';
+import { CONNECT_BUTTON, NOTICE, VIRTUAL_BUTTON } from './harness/contract.js';
 import { pageTest } from './harness/session.js';
 import { assertAtRest, COLOUR, DEFAULT_INFO1, DEFAULT_INFO2, ID, settled, TEXT } from './harness/window.js';
 
@@ -64,4 +64,27 @@ pageTest('a chooser the user cancels changes nothing, and the next click can sti
     await s.hid('pick', ['a']);
     await s.click(CONNECT_BUTTON);
     await s.waitForText(ID.STATUS, TEXT.connected);
+});
+
+const notice = (s) => s.peek((sel) => document.querySelector(sel)?.textContent.trim() ?? '', NOTICE);
+
+pageTest('a dongle the browser will not open: the window stays Disconnected, the page says why, a replug connects', { setup: [['addDongle', 'a'], ['failOpen', 'a', true]] }, async (s) => {
+    await s.waitFor(() => window.__fakeHid.log('open-failed').length > 0, [], { what: 'the page to try the dongle' });
+    await s.waitFor((sel) => /open/i.test(document.querySelector(sel)?.textContent ?? ''), [NOTICE], { what: 'the notice to say the dongle did not open' });
+    await assertAtRest(s);
+    await s.hid('failOpen', 'a', false);
+    await s.hid('unplug', 'a');
+    await s.hid('plug', 'a');
+    await s.waitForText(ID.STATUS, TEXT.connected);
+    await s.waitForText(ID.INFO2, DEFAULT_INFO2);
+});
+
+pageTest('a browser without WebHID: the page says so and the virtual dongle still runs', { hid: false }, async (s) => {
+    const said = await s.waitFor((sel) => document.querySelector(sel)?.textContent.trim(), [NOTICE], { what: 'the notice' });
+    assert.match(said, /WebHID/);
+    await assertAtRest(s);
+    await s.click(VIRTUAL_BUTTON);
+    await s.waitForText(ID.STATUS, TEXT.connected, { colour: COLOUR.darkGreen });
+    await s.waitForText(ID.INFO1, DEFAULT_INFO1);
+    assert.ok((await notice(s)).length > 0);
 });

@@ -1,5 +1,4 @@
-// How the tests find things in the page: the DOM contract of the web front end
-// (/work/notes/web-contract.md while it is being built; docs/ARCHITECTURE.md once merged).
+// How the tests find things in the page: the web front end's DOM, in one place.
 export const CONTROL = '[data-control-id]';
 
 export const ID = Object.freeze({
@@ -20,6 +19,8 @@ export const ID = Object.freeze({
 export const TEXT_IDS = [1000, 1003, 1004, 1062, 1063, 1064, 1066, 1067, 1068];
 
 export const CONNECT_BUTTON = '[data-action="connect"]';
+export const VIRTUAL_BUTTON = '[data-action="virtual"]';
+export const NOTICE = '.notice[role="status"]';
 export const MENU_BUTTON = '[data-action="menu"]';
 export const MENU = '[role="menu"]';
 export const FILE_INPUT = 'input[type="file"]';
@@ -54,7 +55,6 @@ export function READY() {
 // The menu's entries, by how their texts begin.
 export const MENU_ITEMS = Object.freeze({
     about: '关于 Lunafer',
-    virtual: 'Try it with a virtual dongle',
     unplug: 'Unplug',
     plug: 'Plug in',
     save: 'Save a recording',

@@ -76,7 +76,7 @@ export class PageSession {
     }
 
     // options.setup: calls on window.__fakeHid made before the page's scripts run, as
-    // [method, ...args]; options.beforeLoad: a function run in the page after them;
+    // [method, ...args]; options.hid false: a browser without WebHID; options.beforeLoad: a function run in the page after them;
     // options.colorScheme, options.scale (device scale factor), options.zoom (CSS zoom of the
     // page, as the browser's zoom), options.downloads (a folder for downloads).
     static async open(options = {}) {
@@ -102,9 +102,13 @@ export class PageSession {
             });
         }
         await page.evaluateOnNewDocument(watchPage);
-        await page.evaluateOnNewDocument(MODEL_SOURCE);
-        await page.evaluateOnNewDocument(FAKE_SOURCE);
-        await page.evaluateOnNewDocument(applySetup, options.setup ?? []);
+        if (options.hid === false) {
+            await page.evaluateOnNewDocument(() => delete Navigator.prototype.hid);
+        } else {
+            await page.evaluateOnNewDocument(MODEL_SOURCE);
+            await page.evaluateOnNewDocument(FAKE_SOURCE);
+            await page.evaluateOnNewDocument(applySetup, options.setup ?? []);
+        }
         if (options.beforeLoad) {
             await page.evaluateOnNewDocument(options.beforeLoad);
         }
@@ -237,7 +241,7 @@ export class PageSession {
         }
         let hidLog = [];
         try {
-            hidLog = await this.hid('log');
+            hidLog = (await this.peek(() => Boolean(window.__fakeHid))) ? await this.hid('log') : [];
         } catch {
             // the page may be gone
         }
