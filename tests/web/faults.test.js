@@ -186,9 +186,9 @@ pageTest('a dongle silent from the start: Connected, lines Default, no poll, and
 
 // A write the browser refuses or never finishes: the identification's says so in its box; a
 // poll's is silent; the window goes on either way.
-const WRITE_FAULTS = ['reject', 'hang'];
+const WRITE_FAULTS = ['reject', 1500];
 for (const fault of WRITE_FAULTS) {
-    pageTest(`an identification write that ${fault === 'reject' ? 'is refused' : 'never completes'} shows "hid 错误0xe001" and the window goes on`, { setup: [...DONGLE, ['failWrites', 'a', [fault]]] }, async (s) => {
+    pageTest(`an identification write that ${fault === 'reject' ? 'is refused' : 'takes longer than its bound'} shows "hid 错误0xe001" and the window goes on`, { setup: [...DONGLE, ['failWrites', 'a', [fault]]] }, async (s) => {
         await s.waitForText(ID.STATUS, TEXT.connected);
         const box = await s.waitForBox(8000);
         assert.deepEqual(box, { caption: TEXT.tipZh, text: TEXT.infoWriteFailed, icon: 'warning', focused: true });

@@ -40,7 +40,11 @@
     ];
 
     const log = []; // what the page did, in order: {at, what, device, iface, ...}
-    const note = (entry) => log.push(Object.assign({ at: performance.now() }, entry));
+    const note = (entry) => {
+        entry.at = performance.now();
+        log.push(entry);
+        return entry;
+    };
     const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join(' ');
 
     const physical = new Map(); // key -> physical device
@@ -235,9 +239,9 @@
             }
             const declared = s.iface.collections.some((c) => c.outputReports.some((r) => r.reportId === id));
             const dev = s.dev;
+            const fault = dev.writeFaults.length > 0 ? dev.writeFaults.shift() : null;
             return new Promise((resolve, reject) => {
-                later(dev.writeDelayMs, () => {
-                    const fault = dev.writeFaults.length > 0 ? dev.writeFaults.shift() : null;
+                later(typeof fault === 'number' ? fault : dev.writeDelayMs, () => {
                     if (fault === 'hang') {
                         entry.outcome = 'hangs';
                         dev.hungWrites.push(reject);
@@ -438,6 +442,8 @@
             const vendor = dev(key).devices.find(isVendor);
             return vendor ? deliver(vendor, reportId, Uint8Array.from(bytes)) : false;
         },
+        // The next writes' fates, in order: 'reject', 'hang' (until unplugged), or a number of
+        // milliseconds the write takes before it completes.
         failWrites(key, outcomes) {
             dev(key).writeFaults.push(...outcomes);
         },
