@@ -209,3 +209,15 @@ pageTest('refused poll writes are silent and the next poll shows', { setup: DONG
     assert.equal(refused.length, 3);
     assert.equal(await s.box(), null);
 });
+
+pageTest('an open box does not stop the window: a dongle plugged in meanwhile connects behind it and is polled', { setup: [['addDongle', 'a', { present: false }]] }, async (s) => {
+    await settled(s);
+    await s.clickControl(ID.ENTER_PAIRING);
+    assert.equal((await s.waitForBox()).text, TEXT.notConnected);
+    await s.hid('plug', 'a');
+    await connected(s);
+    await morePolls(s, 'a', 2);
+    assert.equal((await s.box())?.text, TEXT.notConnected, 'the box is still open');
+    await s.page.keyboard.press('Escape');
+    await s.waitForNoBox();
+});
