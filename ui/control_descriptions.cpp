@@ -1,0 +1,32 @@
+#include "ui/control_descriptions.h"
+
+#include "ui/resource_ids.h"
+
+namespace lunafer {
+
+std::string_view ControlDescription(int controlId) {
+    switch (controlId) {
+        case IDC_CONN_STATUS:
+            return "connection status";
+        case IDC_INFO_LINE1:
+            return "dongle identification, first line";
+        case IDC_INFO_LINE2:
+            return "dongle identification, second line";
+        case IDC_DONGLE_STATE:
+            return "dongle state";
+        case IDC_DONGLE_PAR1:
+            return "dongle PAR_1";
+        case IDC_DONGLE_PAR2:
+            return "dongle PAR_2";
+        case IDC_KEYBOARD_STATE:
+            return "keyboard state";
+        case IDC_KEYBOARD_PAR1:
+            return "keyboard PAR_1";
+        case IDC_KEYBOARD_PAR2:
+            return "keyboard PAR_2";
+        default:
+            return {};
+    }
+}
+
+}  // namespace lunafer
