@@ -1,0 +1,31 @@
+// The WebAssembly side's imports for the page around the window (app/web/page_imports.h), over
+// the page's PageShell (Module.lunafer.page).
+mergeInto(LibraryManager.library, {
+    lunafer_page_mode: function (mode) {
+        Module['lunafer']['page'].setMode(mode);
+    },
+
+    lunafer_page_virtual_dongle: function (plugged) {
+        Module['lunafer']['page'].setVirtualDonglePlugged(plugged !== 0);
+    },
+
+    lunafer_page_notice: function (text) {
+        Module['lunafer']['page'].notice(UTF8ToString(text));
+    },
+
+    lunafer_page_take_file__deps: ['$FS'],
+    lunafer_page_take_file: function (token, path, name, nameCapacity) {
+        const file = Module['lunafer']['page'].takeFile(token);
+        if (!file) {
+            return 0;
+        }
+        FS.writeFile(UTF8ToString(path), file.bytes);
+        stringToUTF8(file.name, name, nameCapacity);
+        return 1;
+    },
+
+    lunafer_page_download__deps: ['$FS'],
+    lunafer_page_download: function (path) {
+        Module['lunafer']['page'].download(FS.readFile(UTF8ToString(path)));
+    },
+});

@@ -1,0 +1,234 @@
+#include "app/web/session.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include "app/web/page_imports.h"
+#include "hid/record/recording_hid.h"
+#include "hid/record/recording_reader.h"
+#include "hid/record/recording_writer.h"
+#include "hid/record/replay_session.h"
+#include "hid/sim/virtual_hid_system.h"
+#include "hid/web/web_hid_system.h"
+#include "lunafer_version.h"
+#include "ui/lunafer_dlg.h"
+#include "ui/paced_window_host.h"
+#include "ui/web/web_window_host.h"
+
+namespace lunafer::web {
+namespace {
+
+// The session's recording lives in the program's file system (memory) until the user saves it.
+constexpr const char* kSessionRecording = "/session.hidrec";
+constexpr std::string_view kCaption = "Lunafer";
+
+std::string CannotReplay(const std::string& name, const record::ReadError& error) {
+    return "Cannot replay " + name + (error.line > 0 ? ", line " + std::to_string(error.line) : "") + ": " +
+           error.message + ".";
+}
+
+sim::Scenario VirtualScenario() {
+    sim::Scenario scenario;
+    scenario.firmware.pollsPerStage = 5;  // two seconds in each pairing state: long enough to see
+    return scenario;
+}
+
+// The window on one HID system, with what that system needs around it. Members are destroyed in
+// reverse order: the dialog first, so that it lets go of its device before the system goes.
+class Session {
+public:
+    explicit Session(SessionChoice choice) : choice_(std::move(choice)) {}
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    SessionChoice Run();
+
+private:
+    HidSystem* MakeHidSystem();
+    HidSystem* Record(HidSystem& inner);
+    std::optional<SessionChoice> Handle(const PageEvent& event);
+    std::optional<SessionChoice> OpenRecording(int token);
+
+    SessionChoice choice_;
+    WebWindowHost host_;
+    std::unique_ptr<WebHidSystem> webHid_;
+    std::unique_ptr<sim::VirtualHidSystem> virtual_;
+    sim::VirtualHidSystem::InterfaceId dongle_ = 0;
+    std::unique_ptr<record::ReplaySession> replay_;
+    std::unique_ptr<record::ReplayHidSystem> replayHid_;
+    std::unique_ptr<PacedWindowHost> pacedHost_;
+    std::unique_ptr<record::RecordingWriter> writer_;
+    std::unique_ptr<record::RecordingHidSystem> recordingHid_;
+    std::unique_ptr<CLunaferDlg> dialog_;
+};
+
+Session::~Session() {
+    dialog_.reset();
+    if (!choice_.recordingPath.empty()) {
+        std::remove(choice_.recordingPath.c_str());
+    }
+}
+
+HidSystem* Session::Record(HidSystem& inner) {
+    auto created = record::RecordingWriter::Create(
+        kSessionRecording, {record::RECORDING_FORMAT_VERSION, "lunafer", LUNAFER_VERSION, "web"});
+    if (auto* error = std::get_if<std::string>(&created)) {
+        lunafer_page_notice(("This session is not recorded: " + *error).c_str());
+        return &inner;
+    }
+    writer_ = std::move(std::get<std::unique_ptr<record::RecordingWriter>>(created));
+    recordingHid_ = std::make_unique<record::RecordingHidSystem>(inner, *writer_, WANTED_VID, WANTED_PID);
+    host_.SetClickListener([this](int id) { writer_->Append(record::ButtonClick{id}); });
+    host_.SetDeviceChangeListener([this](std::uint32_t eventType) {
+        if (eventType == DBT_DEVICEARRIVAL || eventType == DBT_DEVICEREMOVECOMPLETE) {
+            writer_->Append(record::DeviceEvent{eventType == DBT_DEVICEARRIVAL ? record::DeviceEventKind::Arrival
+                                                                               : record::DeviceEventKind::Removal});
+        }
+    });
+    return recordingHid_.get();
+}
+
+HidSystem* Session::MakeHidSystem() {
+    switch (choice_.hid) {
+        case HidChoice::WebHid:
+            webHid_ = std::make_unique<WebHidSystem>();
+            return Record(*webHid_);
+        case HidChoice::VirtualDongle: {
+            virtual_ = std::make_unique<sim::VirtualHidSystem>();
+            dongle_ = sim::PopulateScenario(*virtual_, VirtualScenario());
+            virtual_->SetPlugListener([](sim::PlugEvent event) {
+                const bool plugged = event == sim::PlugEvent::Arrival;
+                lunafer_page_virtual_dongle(plugged ? 1 : 0);
+                // Later, from the queue, as the system's own events come after the call that caused them.
+                PostPageEvent({PageEventType::DeviceChange,
+                               static_cast<std::int32_t>(plugged ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE)});
+            });
+            lunafer_page_virtual_dongle(1);
+            return Record(*virtual_);
+        }
+        case HidChoice::Replay:
+            break;
+    }
+    auto loaded = record::ReplaySession::Load(choice_.recordingPath, 1.0);
+    if (const auto* error = std::get_if<record::ReadError>(&loaded)) {
+        host_.ShowMessageBox(CannotReplay(choice_.recordingName, *error), kCaption, MessageIcon::Error);
+        return nullptr;
+    }
+    replay_ = std::move(std::get<std::unique_ptr<record::ReplaySession>>(loaded));
+    replay_->SetSleeper([](std::int64_t us) { emscripten_sleep(static_cast<unsigned>(us / 1000)); });
+    // Both come inside a HID call: the page hears of them once the call has returned.
+    replay_->SetDepartureHandler([](const record::ReadError&) { PostPageEvent({PageEventType::ReplayDeparted}); });
+    replay_->SetEndHandler([] { PostPageEvent({PageEventType::ReplayEnded}); });
+    replay_->SetWindowEventSink([](const record::WindowEvent& event, std::int64_t delayUs) {
+        const int delayMs = static_cast<int>(std::min<std::int64_t>(delayUs / 1000, 3600 * 1000));
+        if (const auto* device = std::get_if<record::DeviceEvent>(&event)) {
+            const std::uint32_t type =
+                device->kind == record::DeviceEventKind::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
+            PostPageEvent({PageEventType::DeviceChange, static_cast<std::int32_t>(type)}, delayMs);
+        } else {
+            PostPageEvent({PageEventType::Click, std::get<record::ButtonClick>(event).controlId}, delayMs);
+        }
+    });
+    replayHid_ = std::make_unique<record::ReplayHidSystem>(*replay_);
+    lunafer_page_notice(("Replaying " + choice_.recordingName + " at its recorded pace.").c_str());
+    return replayHid_.get();
+}
+
+SessionChoice Session::Run() {
+    lunafer_page_mode(static_cast<int>(choice_.hid));
+    HidSystem* hid = MakeHidSystem();
+    if (hid == nullptr) {
+        return {};
+    }
+    WindowHost* host = &host_;
+    if (replay_) {
+        pacedHost_ = std::make_unique<PacedWindowHost>(host_, replay_->speed());
+        host = pacedHost_.get();
+    }
+    dialog_ = std::make_unique<CLunaferDlg>(*host, *hid);
+    host_.SetDialog(dialog_.get());
+    dialog_->OnInitDialog();
+    for (;;) {
+        if (std::optional<SessionChoice> next = Handle(host_.RunUntilPageEvent())) {
+            return *std::move(next);
+        }
+    }
+}
+
+std::optional<SessionChoice> Session::Handle(const PageEvent& event) {
+    switch (event.type) {
+        case PageEventType::UseWebHid:
+            return SessionChoice{HidChoice::WebHid, {}, {}};
+        case PageEventType::UseVirtualDongle:
+            return SessionChoice{HidChoice::VirtualDongle, {}, {}};
+        case PageEventType::OpenRecording:
+            return OpenRecording(event.a);
+        case PageEventType::SaveRecording:
+            if (writer_) {
+                lunafer_page_download(kSessionRecording);
+            }
+            return std::nullopt;
+        case PageEventType::UnplugVirtualDongle:
+        case PageEventType::PlugVirtualDongle:
+            if (virtual_) {
+                if (event.type == PageEventType::PlugVirtualDongle) {
+                    virtual_->Plug(dongle_);
+                } else {
+                    virtual_->Unplug(dongle_);
+                }
+            }
+            return std::nullopt;
+        case PageEventType::ReplayDeparted:
+            if (replay_ && replay_->departure()) {
+                const record::ReadError& departure = *replay_->departure();
+                lunafer_page_notice("The replay has stopped.");
+                host_.ShowMessageBox("The program departs from the recording " + choice_.recordingName + " at line " +
+                                         std::to_string(departure.line) + ": " + departure.message,
+                                     kCaption, MessageIcon::Error);
+            }
+            return std::nullopt;
+        case PageEventType::ReplayEnded:
+            host_.OutputDebugLine(
+                "Replay: the recording has been played to its end; the dongle now counts as unplugged.");
+            lunafer_page_notice("The recording has been played to its end; the dongle now counts as unplugged.");
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<SessionChoice> Session::OpenRecording(int token) {
+    const std::string path = "/recording-" + std::to_string(token) + ".hidrec";
+    char name[256] = {};
+    if (lunafer_page_take_file(token, path.c_str(), name, sizeof name) == 0) {
+        return std::nullopt;
+    }
+    std::optional<record::ReadError> error;
+    {
+        std::ifstream in(path, std::ios::binary);
+        error = in ? record::CheckRecording(in) : record::ReadError{0, "the file cannot be read"};
+    }
+    if (error) {
+        std::remove(path.c_str());
+        // Nothing else changes: the window goes on as it was.
+        host_.ShowMessageBox(CannotReplay(name, *error), kCaption, MessageIcon::Error);
+        return std::nullopt;
+    }
+    return SessionChoice{HidChoice::Replay, path, name};
+}
+
+}  // namespace
+
+SessionChoice RunSession(const SessionChoice& choice) {
+    Session session(choice);
+    return session.Run();
+}
+
+}  // namespace lunafer::web

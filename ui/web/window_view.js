@@ -1,0 +1,399 @@
+// The main window as page elements: the controls the program lays out from its template, the
+// system menu, message boxes and the About box. Texts reach the page only as text (textContent),
+// never as markup; styles are set through the CSSOM, which the page's policy allows.
+
+// ControlKind of ui/dialog_template.h.
+const CONTROL_KIND = Object.freeze({ PUSH_BUTTON: 0, DEF_PUSH_BUTTON: 1, LEFT_TEXT: 2, CENTRED_TEXT: 3, ICON: 4 });
+// MessageIcon of ui/window_host.h.
+const ICON_ERROR = 0x10;
+const CJK = /[\u2e80-\u9fff\uf900-\ufaff\uff00-\uffef]/;
+// Local faces only: the status font's own face first, then the CJK sans faces systems ship.
+const CJK_FALLBACK_FACES = ['Microsoft YaHei', 'PingFang SC', 'Hiragino Sans GB', 'Noto Sans CJK SC', 'Source Han Sans SC', 'WenQuanYi Micro Hei', 'Droid Sans Fallback'];
+const LETTERS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz';
+
+function element(tag, className, text) {
+    const el = document.createElement(tag);
+    if (className) {
+        el.className = className;
+    }
+    if (text !== undefined) {
+        el.textContent = text;
+    }
+    return el;
+}
+
+// Screen readers pick their voice by language: mark Chinese texts as such.
+function markLanguage(el, text) {
+    if (CJK.test(text)) {
+        el.lang = 'zh-CN';
+    } else {
+        el.removeAttribute('lang');
+    }
+}
+
+function place(el, x, y, width, height) {
+    el.style.left = `${x}px`;
+    el.style.top = `${y}px`;
+    el.style.width = `${width}px`;
+    el.style.height = `${height}px`;
+}
+
+function cssColour(colour) {
+    return colour < 0 ? '' : `rgb(${colour & 0xff}, ${(colour >> 8) & 0xff}, ${(colour >> 16) & 0xff})`;
+}
+
+// A menu text with its access-key marker ("&A") shown as an underlined letter.
+function menuLabel(text) {
+    const fragment = document.createDocumentFragment();
+    let key = '';
+    for (let i = 0; i < text.length; ++i) {
+        if (text[i] === '&' && i + 1 < text.length) {
+            ++i;
+            if (text[i] !== '&' && !key) {
+                key = text[i].toLowerCase();
+                fragment.append(element('span', 'access-key', text[i]));
+                continue;
+            }
+        }
+        fragment.append(text[i]);
+    }
+    return { fragment, key };
+}
+
+// The window's menu, where the system menu stands: a menu button and a list of entries, worked
+// with the pointer or the keyboard (arrows, Home, End, Enter, Space, Esc, the underlined letters).
+class WindowMenu {
+    constructor(button, list, onChoose) {
+        this.button = button;
+        this.list = list;
+        this.onChoose = onChoose;
+        button.addEventListener('click', () => (this.isOpen ? this.close(true) : this.open(0)));
+        button.addEventListener('keydown', (e) => {
+            if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+                e.preventDefault();
+                this.open(e.key === 'ArrowUp' ? -1 : 0);
+            }
+        });
+        list.addEventListener('keydown', (e) => this.onKey(e));
+        list.addEventListener('click', (e) => {
+            const item = e.target.closest('[role="menuitem"]');
+            if (item) {
+                this.choose(item);
+            }
+        });
+        document.addEventListener('pointerdown', (e) => {
+            if (this.isOpen && !list.contains(e.target) && !button.contains(e.target)) {
+                this.close(false);
+            }
+        });
+        list.addEventListener('focusout', (e) => {
+            if (this.isOpen && !list.contains(e.relatedTarget) && e.relatedTarget !== button && e.relatedTarget !== null) {
+                this.close(false);
+            }
+        });
+    }
+
+    get isOpen() {
+        return !this.list.hidden;
+    }
+
+    items() {
+        return [...this.list.querySelectorAll('[role="menuitem"]')].filter((item) => !item.hidden);
+    }
+
+    open(at) {
+        this.list.hidden = false;
+        this.button.setAttribute('aria-expanded', 'true');
+        const items = this.items();
+        this.focusItem(items[(at + items.length) % items.length]);
+    }
+
+    close(giveFocusBack) {
+        this.list.hidden = true;
+        this.button.setAttribute('aria-expanded', 'false');
+        if (giveFocusBack) {
+            this.button.focus();
+        }
+    }
+
+    focusItem(item) {
+        for (const other of this.items()) {
+            other.tabIndex = other === item ? 0 : -1;
+        }
+        item?.focus();
+    }
+
+    choose(item) {
+        if (item.getAttribute('aria-disabled') === 'true') {
+            return;
+        }
+        this.close(true);
+        this.onChoose(item);
+    }
+
+    onKey(e) {
+        const items = this.items();
+        const at = items.indexOf(document.activeElement);
+        const moves = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: items.length - 1 };
+        if (e.key in moves) {
+            e.preventDefault();
+            this.focusItem(items[(moves[e.key] + items.length) % items.length]);
+        } else if (e.key === 'Enter' || e.key === ' ') {
+            e.preventDefault();
+            if (at >= 0) {
+                this.choose(items[at]);
+            }
+        } else if (e.key === 'Escape') {
+            e.preventDefault();
+            this.close(true);
+        } else if (e.key === 'Tab') {
+            this.close(false);
+        } else if (e.key.length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey) {
+            const item = items.find((i) => i.dataset.accessKey === e.key.toLowerCase());
+            if (item) {
+                e.preventDefault();
+                this.choose(item);
+            }
+        }
+    }
+}
+
+class WindowView {
+    // `root`: the page's window (main); `events`: the queue that clicks and closed boxes go to;
+    // `onPageEntry(name)`: a choice of one of the page's own menu entries.
+    constructor(root, events, onPageEntry) {
+        this.root = root;
+        this.events = events;
+        this.client = root.querySelector('.client');
+        this.captionText = root.querySelector('.caption');
+        this.controls = new Map(); // control id -> element
+        this.labels = []; // template index -> element
+        this.nextBox = 1;
+        this.about = null;
+        const list = root.querySelector('[role="menu"]');
+        this.menuList = list;
+        this.menu = new WindowMenu(root.querySelector('[data-action="menu"]'), list, (item) => {
+            if (item.dataset.command) {
+                events.post(PageEvent.SYS_COMMAND, Number(item.dataset.command));
+            } else {
+                onPageEntry(item.dataset.entry);
+            }
+        });
+        root.addEventListener('keydown', (e) => {
+            if ((e.key === 'F10' && e.shiftKey) || e.key === 'ContextMenu') {
+                e.preventDefault();
+                this.menu.open(0);
+            }
+        });
+    }
+
+    measureFont() {
+        const context = document.createElement('canvas').getContext('2d');
+        const style = getComputedStyle(this.client);
+        context.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+        const metrics = context.measureText(LETTERS);
+        const height = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
+        return {
+            lettersWidth: Math.round(metrics.width),
+            height: Math.round(Number.isFinite(height) && height > 0 ? height : parseFloat(style.fontSize) * 1.2),
+        };
+    }
+
+    reset(caption, width, height) {
+        document.title = caption;
+        this.captionText.textContent = caption;
+        this.client.replaceChildren();
+        this.client.style.width = `${width}px`;
+        this.client.style.height = `${height}px`;
+        this.controls.clear();
+        this.labels = [];
+        this.descriptions = element('div', 'descriptions');
+        this.descriptions.hidden = true;
+        this.client.append(this.descriptions);
+        this.menuList.querySelectorAll('.dialog-entry').forEach((entry) => entry.remove());
+    }
+
+    addControl(c) {
+        let el;
+        if (c.kind === CONTROL_KIND.PUSH_BUTTON || c.kind === CONTROL_KIND.DEF_PUSH_BUTTON) {
+            el = element('button', 'control button', c.text);
+            el.type = 'button';
+            el.addEventListener('click', () => this.events.post(PageEvent.CLICK, c.id));
+        } else if (c.id === -1 && c.kind === CONTROL_KIND.CENTRED_TEXT) {
+            el = element('div', 'control rule', c.text);
+            el.setAttribute('role', 'separator');
+        } else if (c.id === -1) {
+            el = element('span', 'control label', c.text);
+            el.id = `lf-label-${c.index}`;
+        } else {
+            el = element('output', 'control text', c.text);
+            el.id = `lf-control-${c.id}`;
+            const description = element('span', '', c.description);
+            description.id = `lf-description-${c.id}`;
+            this.descriptions.append(description);
+            el.setAttribute('aria-labelledby', c.captionIndex >= 0 ? `lf-label-${c.captionIndex}` : description.id);
+            el.setAttribute('aria-describedby', description.id);
+            el.setAttribute('aria-live', c.live ? 'polite' : 'off');
+            el.setAttribute('aria-atomic', 'true');
+        }
+        markLanguage(el, c.text);
+        el.dataset.controlId = String(c.id);
+        place(el, c.x, c.y, c.width, c.height);
+        this.client.append(el);
+        this.labels[c.index] = el;
+        if (c.id !== -1) {
+            this.controls.set(c.id, el);
+        }
+    }
+
+    // Every set repaints: the colour is applied each time, the text only when it changed, so a
+    // screen reader hears a change once.
+    setText(id, text, colour) {
+        const el = this.controls.get(id);
+        if (!el) {
+            return;
+        }
+        if (el.textContent !== text) {
+            el.textContent = text;
+            markLanguage(el, text);
+        }
+        el.style.color = cssColour(colour);
+    }
+
+    hide(id) {
+        const el = this.controls.get(id);
+        if (el) {
+            el.hidden = true;
+        }
+    }
+
+    setFont(id, face, tenthsOfPoint) {
+        const el = this.controls.get(id);
+        if (!el) {
+            return;
+        }
+        const quoted = [face, ...CJK_FALLBACK_FACES].map((f) => `"${f.replace(/["\\]/g, '')}"`);
+        el.style.fontFamily = [...quoted, 'sans-serif'].join(', ');
+        el.style.fontSize = `${tenthsOfPoint / 10}pt`;
+    }
+
+    addMenuSeparator() {
+        const separator = element('li', 'menu-separator dialog-entry');
+        separator.setAttribute('role', 'separator');
+        this.menuList.append(separator);
+    }
+
+    addMenuItem(commandId, text) {
+        const { fragment, key } = menuLabel(text);
+        const item = element('li', 'menu-item dialog-entry');
+        item.setAttribute('role', 'menuitem');
+        item.tabIndex = -1;
+        item.dataset.command = String(commandId);
+        if (key) {
+            item.dataset.accessKey = key;
+        }
+        item.append(fragment);
+        markLanguage(item, text);
+        this.menuList.append(item);
+    }
+
+    // A modal box that takes the focus and gives it back when it closes; the queue hears of it.
+    showModal(dialog, focus) {
+        const number = this.nextBox++;
+        const before = document.activeElement;
+        this.menu.close(false);
+        document.body.append(dialog);
+        const close = () => dialog.close();
+        dialog.addEventListener('keydown', (e) => {
+            if (e.key === 'Enter') {
+                e.preventDefault();
+                close();
+            }
+        });
+        dialog.addEventListener('close', () => {
+            dialog.remove();
+            if (before instanceof HTMLElement && before.isConnected && before !== document.body) {
+                before.focus();
+            }
+            this.events.post(PageEvent.BOX_CLOSED, number);
+        });
+        dialog.showModal();
+        focus.focus();
+        return number;
+    }
+
+    openBox(text, caption, icon) {
+        const number = this.nextBox;
+        const dialog = element('dialog', 'box');
+        const isError = icon === ICON_ERROR;
+        dialog.setAttribute('role', 'alertdialog');
+        dialog.setAttribute('aria-modal', 'true');
+        dialog.dataset.icon = isError ? 'error' : 'warning';
+        const title = element('h2', 'box-caption', caption);
+        title.id = `lf-box-${number}-caption`;
+        markLanguage(title, caption);
+        const body = element('div', 'box-body');
+        const image = element('span', `box-icon ${dialog.dataset.icon}`);
+        image.setAttribute('role', 'img');
+        image.setAttribute('aria-label', isError ? 'Error' : 'Warning');
+        const message = element('p', 'box-text', text);
+        message.id = `lf-box-${number}-text`;
+        markLanguage(message, text);
+        body.append(image, message);
+        const buttons = element('div', 'box-buttons');
+        const ok = element('button', 'button', 'OK');
+        ok.type = 'button';
+        ok.addEventListener('click', () => dialog.close());
+        buttons.append(ok);
+        dialog.setAttribute('aria-labelledby', title.id);
+        dialog.setAttribute('aria-describedby', message.id);
+        dialog.append(title, body, buttons);
+        return this.showModal(dialog, ok);
+    }
+
+    beginAbout(caption, width, height) {
+        const dialog = element('dialog', 'box about');
+        dialog.setAttribute('aria-modal', 'true');
+        const title = element('h2', 'box-caption', caption);
+        title.id = `lf-about-${this.nextBox}-caption`;
+        markLanguage(title, caption);
+        const client = element('div', 'about-client');
+        client.style.width = `${width}px`;
+        client.style.height = `${height}px`;
+        dialog.setAttribute('aria-labelledby', title.id);
+        dialog.append(title, client);
+        this.about = { dialog, client, button: null };
+    }
+
+    addAboutControl(c) {
+        let el;
+        if (c.kind === CONTROL_KIND.ICON) {
+            el = element('img', 'control icon');
+            el.src = 'lunafer.svg';
+            el.alt = 'Lunafer';
+        } else if (c.kind === CONTROL_KIND.PUSH_BUTTON || c.kind === CONTROL_KIND.DEF_PUSH_BUTTON) {
+            el = element('button', 'control button', c.text);
+            el.type = 'button';
+            const dialog = this.about.dialog;
+            el.addEventListener('click', () => dialog.close());
+            this.about.button = el;
+        } else {
+            el = element('span', 'control label', c.text);
+        }
+        markLanguage(el, c.text);
+        place(el, c.x, c.y, c.width, c.height);
+        this.about.client.append(el);
+    }
+
+    openAbout() {
+        const { dialog, button } = this.about;
+        const close = button ?? dialog;
+        if (!button) {
+            dialog.addEventListener('click', () => dialog.close());
+        }
+        dialog.addEventListener('close', () => {
+            this.about = null;
+        });
+        return this.showModal(dialog, close);
+    }
+}
