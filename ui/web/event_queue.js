@@ -54,14 +54,22 @@ class EventQueue {
         this.later.add(handle);
     }
 
-    // Resolves with the oldest event, waiting for one if none is queued.
+    // Resolves with the oldest event, waiting for one if none is queued. As on Windows, a timer
+    // tick comes only when nothing else waits: an event posted before it (a replay's click, a
+    // device change) goes first, also one whose delay has not yet run out.
     async next() {
-        while (this.events.length === 0) {
+        for (;;) {
+            const other = this.events.findIndex((e) => e[0] !== PageEvent.TIMER);
+            if (other >= 0) {
+                return this.events.splice(other, 1)[0];
+            }
+            if (this.events.length > 0 && this.later.size === 0) {
+                return this.events.shift();
+            }
             await new Promise((resolve) => {
                 this.waiter = resolve;
             });
         }
-        return this.events.shift();
     }
 
     setTimer(id, intervalMs) {

@@ -239,6 +239,12 @@ class WindowView {
         markLanguage(el, c.text);
         el.dataset.controlId = String(c.id);
         place(el, c.x, c.y, c.width, c.height);
+        if (el.classList.contains('label')) {
+            // A label shows all of its text, as the native windows widen it: no installed face
+            // fits "Connection status：" into its 58 units.
+            el.style.width = '';
+            el.style.minWidth = `${c.width}px`;
+        }
         this.client.append(el);
         this.labels[c.index] = el;
         if (c.id !== -1) {
