@@ -192,27 +192,58 @@ pageTest('a dark colour scheme: the window stays light and its texts keep their 
     }
 });
 
-// Text that leaves its box is cut off or runs over its neighbour: none may.
-const overflowing = (s) => s.peek(() => {
-    const bad = [];
+// Text that is cut: clipped by its control or by anything around it that clips, or run into
+// another control's text. The separator is a row of hyphens cut to its width, as on Windows. A
+// line box may stand 3 px over its control's height, as the Qt window's test allows: the font's
+// line gap, not its letters.
+const cutTexts = (s) => s.peek(() => {
+    const texts = [];
     for (const el of document.querySelectorAll('body *')) {
         if (!el.getClientRects().length || ![...el.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim())) {
             continue;
         }
-        const box = el.getBoundingClientRect();
         const range = document.createRange();
         range.selectNodeContents(el);
         const text = range.getBoundingClientRect();
-        if (text.width > 0 && (text.left < box.left - 1 || text.right > box.right + 1 || text.top < box.top - 1 || text.bottom > box.bottom + 1)) {
-            bad.push(`${el.dataset.controlId ?? el.tagName} "${el.textContent.trim()}" text ${JSON.stringify(text)} box ${JSON.stringify(box)}`);
+        if (text.width > 0 && !/^-+$/.test(el.textContent.trim())) {
+            texts.push({ el, text, name: `${el.dataset.controlId ?? el.tagName} "${el.textContent.trim()}"` });
+        }
+    }
+    const bad = [];
+    for (const { el, text, name } of texts) {
+        for (let x = el; x && x !== document.body; x = x.parentElement) {
+            const style = getComputedStyle(x);
+            if (style.overflowX !== 'visible' || style.overflowY !== 'visible') {
+                const clip = x.getBoundingClientRect();
+                const over = Math.max(0, clip.top - text.top) + Math.max(0, text.bottom - clip.bottom);
+                if (text.left < clip.left - 0.5 || text.right > clip.right + 0.5 || over > 3) {
+                    bad.push(`${name} is cut by ${x === el ? 'its own box' : x.tagName}: text ${JSON.stringify(text)}, clip ${JSON.stringify(clip)}`);
+                }
+                break;
+            }
+        }
+    }
+    for (let i = 0; i < texts.length; i += 1) {
+        for (let j = i + 1; j < texts.length; j += 1) {
+            const [a, b] = [texts[i], texts[j]];
+            if (a.el.contains(b.el) || b.el.contains(a.el)) {
+                continue;
+            }
+            const overlapX = Math.min(a.text.right, b.text.right) - Math.max(a.text.left, b.text.left);
+            const overlapY = Math.min(a.text.bottom, b.text.bottom) - Math.max(a.text.top, b.text.top);
+            if (overlapX > 1 && overlapY > 1) {
+                bad.push(`${a.name} runs into ${b.name}`);
+            }
         }
     }
     return bad;
 });
 
-const layout = (s) => s.peek((selector) => Object.fromEntries([...document.querySelectorAll(selector)].map((el) => {
+// Each control's place in the window (the page around it may flow differently).
+const layout = (s) => s.peek((selector) => Object.fromEntries([...document.querySelectorAll(selector)].filter((el) => el.getClientRects().length > 0).map((el) => {
     const r = el.getBoundingClientRect();
-    return [el.dataset.controlId, [r.left, r.top, r.width, r.height].map((v) => Math.round(v))];
+    const w = el.closest('main').getBoundingClientRect();
+    return [`${el.dataset.controlId} ${el.textContent.trim()}`, [r.left - w.left, r.top - w.top, r.width, r.height].map((v) => Math.round(v))];
 })), CONTROL);
 
 pageTest('200 % zoom: the layout scales with it and no text is cut', { setup: DONGLE }, async (s) => {
@@ -220,12 +251,12 @@ pageTest('200 % zoom: the layout scales with it and no text is cut', { setup: DO
     await s.hid('setStatus', 'a', { dongleState: 3, qualifier: 1, keyboardState: 3 });
     await s.waitForText(ID.DONGLE_STATE, TEXT.success);
     const at100 = await layout(s);
-    assert.deepEqual(await overflowing(s), [], 'at 100 %');
+    assert.deepEqual(await cutTexts(s), [], 'at 100 %');
     await s.setZoom(2);
     await s.waitFor(() => window.devicePixelRatio === 2);
     // In CSS pixels the window is laid out as before; so on the screen it is twice the size.
     assert.deepEqual(await layout(s), at100);
-    assert.deepEqual(await overflowing(s), [], 'at 200 %');
+    assert.deepEqual(await cutTexts(s), [], 'at 200 %');
     const shot = await s.page.screenshot({ encoding: 'binary' });
     assert.equal(shot.readUInt32BE(16), Math.round(s.page.viewport().width * 2), 'the screenshot has twice the pixels');
 });

@@ -99,6 +99,14 @@ async function openRecording(s, file) {
     await input.uploadFile(file);
 }
 
+// The state text each accepted status reply of a recording shows, repeats dropped.
+function shownStates(events) {
+    const names = { 0: TEXT.default, 1: TEXT.pairing, 2: TEXT.pairing, 3: TEXT.success, 10: TEXT.failure };
+    const states = events.filter((e) => e.tag === 'E' && e.bytes?.length === 64 && e.bytes[1] === 0x51)
+        .map((e) => (e.bytes[53] === 3 && e.bytes[41] === 0 ? TEXT.default : names[e.bytes[53]] ?? TEXT.default));
+    return states.filter((t, i) => i === 0 || t !== states[i - 1]);
+}
+
 pageTest('the window\'s own recording from the native program replays in the page to the same texts', {}, async (s) => {
     const file = path.join(REPO, 'tests', 'recordings', 'window-pairing.hidrec');
     const events = parseRecording(fs.readFileSync(file, 'latin1'));
@@ -108,26 +116,33 @@ pageTest('the window\'s own recording from the native program replays in the pag
     await openRecording(s, file);
     await s.waitForText(ID.INFO1, 'Lunafer Dongle,USB,2.4G,HID,20241105,FW1.2.1.8');
     await s.waitForText(ID.INFO2, 'SN 4C-55-4E-41-46');
-    await s.waitForText(ID.DONGLE_STATE, TEXT.success, { colour: COLOUR.green, timeout: 15_000 });
-    await s.waitForText(ID.KEYBOARD_STATE, TEXT.success, { colour: COLOUR.green });
+    // Played to its end, the recording leaves the dongle unplugged; the pairing texts stay.
+    await s.waitForText(ID.STATUS, TEXT.disconnected, { colour: COLOUR.red, timeout: 20_000 });
     const w = await s.window();
     assert.deepEqual([w[ID.DONGLE_PAR1].text, w[ID.DONGLE_PAR2].text, w[ID.KEYBOARD_PAR1].text, w[ID.KEYBOARD_PAR2].text],
         [address(59), address(54), address(48), address(43)]);
-    // The recorded click on "Enter pairing mode" replayed through the window: Pairing... came first.
-    assert.ok((await changesOf(s, ID.DONGLE_STATE)).some(([t, c]) => t === TEXT.pairing && c === COLOUR.olive));
+    assert.deepEqual([w[ID.DONGLE_STATE].text, w[ID.DONGLE_STATE].colour], [TEXT.success, COLOUR.green]);
+    // Every state the recording's replies carry, in order; the recorded click on "Enter pairing
+    // mode" went through the window's own button, or the replay would have stopped.
+    const seen = (await changesOf(s, ID.DONGLE_STATE)).map(([t]) => t).filter((t) => t !== TEXT.default);
+    assert.deepEqual(seen, shownStates(events).filter((t) => t !== TEXT.default));
+    assert.equal(await s.box(), null, 'no departure');
 });
 
 pageTest('a session lunaferctl records now replays in the page: its texts, then the unplug where it ended', {}, async (s) => {
-    const file = path.join(work, 'ctl-watch.hidrec');
-    const live = await lunaferctl('--simulate', '--record', file, 'watch', '--json', '--sim-unplug-after', '3');
-    assert.equal(live.code, 1, live.stderr);
-    const shown = JSON.parse(live.stdout.trim().split('\n')[0]);
+    const file = path.join(work, 'ctl-status.hidrec');
+    const live = await lunaferctl('--simulate', '--record', file, 'status', '--json');
+    assert.equal(live.code, 0, live.stderr);
+    const shown = JSON.parse(live.stdout);
     await openRecording(s, file);
     await s.waitForText(ID.DONGLE_PAR1, shown.dongle.par1, { timeout: 10_000 });
-    await s.waitForText(ID.KEYBOARD_PAR2, shown.keyboard.par2);
-    await s.waitForText(ID.DONGLE_STATE, shown.dongle.state);
+    const w = await s.window();
+    assert.deepEqual([w[ID.DONGLE_PAR2].text, w[ID.KEYBOARD_PAR1].text, w[ID.KEYBOARD_PAR2].text, w[ID.DONGLE_STATE].text, w[ID.KEYBOARD_STATE].text],
+        [shown.dongle.par2, shown.keyboard.par1, shown.keyboard.par2, shown.dongle.state, shown.keyboard.state]);
+    // The window polls on past the recording's one poll and finds the dongle gone.
     await s.waitForText(ID.STATUS, TEXT.disconnected, { colour: COLOUR.red, timeout: 10_000 });
     assert.equal(await s.text(ID.INFO1), TEXT.default, 'the unplug resets the identification lines');
+    assert.equal(await s.box(), null, 'no departure');
 });
 
 // Files the page cannot read: a message naming the line, and the window as it was.
@@ -139,6 +154,7 @@ const BAD_FILES = [
 for (const c of BAD_FILES) {
     pageTest(`a recording with ${c.name} is a message with its line number and changes nothing`, { setup: [['addDongle', 'a']] }, async (s) => {
         await s.waitForText(ID.INFO2, DEFAULT_INFO2);
+        await s.waitForText(ID.DONGLE_PAR1, '0C-B4-81-5E-3C');
         const before = await s.window();
         const file = path.join(work, `bad-${c.line}.hidrec`);
         fs.writeFileSync(file, c.text);

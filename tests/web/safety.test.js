@@ -3,28 +3,29 @@
 import assert from 'node:assert/strict';
 
 import { CONTROL } from './harness/contract.js';
+import { chooseMenuItem, MENU_ITEMS } from './harness/menu.js';
 import { pageTest } from './harness/session.js';
 import { DEFAULT_INFO1, ID, TEXT } from './harness/window.js';
 
 const DONGLE = [['addDongle', 'a']];
 
-// First identification texts keep the firmware's fields, so that the poll still runs.
+// Pairs of identification texts, each shown as written. The first pair is the dongle's at start;
+// each other one comes with a replug.
 const TEXTS = [
-    { name: 'markup', info1: '<img src=x onerror=alert(1)>,,,,,FW1.2.1.8', info2: '<script>alert(2)</script>', shown2: '<script>alert(2)</script>' },
-    { name: 'entities and quotes', info1: DEFAULT_INFO1, info2: '&lt;b&gt;&amp;"\'`${x}', shown2: '&lt;b&gt;&amp;"\'`${x}' },
-    { name: 'UTF-8', info1: DEFAULT_INFO1, info2: '序列号 4C-55', shown2: '序列号 4C-55' },
-    { name: 'bytes that are not UTF-8', info1: DEFAULT_INFO1, info2: [0x53, 0x4e, 0x20, 0xc0, 0xff, 0x41], shown2: 'SN \u00c0\u00ffA' },
-    { name: 'fifty characters and bytes past them', info1: DEFAULT_INFO1, info2: 'x'.repeat(48) + 'yz' + 'TAILTAIL', shown2: 'x'.repeat(48) + 'yz' },
+    { name: 'markup', info1: '<img src=x onerror=alert(1)>', info2: '<script>alert(2)</script>' },
+    { name: 'entities, quotes and bytes that are not UTF-8', info1: '&lt;b&gt;&amp;"\'`${x}', info2: [0x53, 0x4e, 0x20, 0xc0, 0xff, 0x41], shown2: 'SN \u00c0\u00ffA' },
+    { name: 'UTF-8, and fifty characters with bytes past them', info1: '序列号 4C-55', info2: 'x'.repeat(48) + 'yz' + 'TAILTAIL', shown2: 'x'.repeat(48) + 'yz' },
 ];
 
-pageTest('the dongle\'s texts show as written and never as markup', { setup: DONGLE }, async (s) => {
-    await s.waitForText(ID.INFO1, DEFAULT_INFO1);
-    for (const c of TEXTS) {
-        await s.hid('setTexts', 'a', { info1: c.info1, info2: c.info2 });
-        await s.hid('unplug', 'a');
-        await s.waitForText(ID.STATUS, TEXT.disconnected);
-        await s.hid('plug', 'a');
-        await s.waitForText(ID.INFO2, c.shown2, { timeout: 5000 });
+pageTest('the dongle\'s texts show as written and never as markup', { setup: [['addDongle', 'a', { model: TEXTS[0] }]] }, async (s) => {
+    for (const [i, c] of TEXTS.entries()) {
+        if (i > 0) {
+            await s.hid('setTexts', 'a', { info1: c.info1, info2: c.info2 });
+            await s.hid('unplug', 'a');
+            await s.waitForText(ID.STATUS, TEXT.disconnected);
+            await s.hid('plug', 'a');
+        }
+        await s.waitForText(ID.INFO2, c.shown2 ?? c.info2);
         await s.waitForText(ID.INFO1, c.info1);
         const children = await s.peek((sel) => [...document.querySelectorAll(sel)].flatMap((el) => [...el.querySelectorAll('*')].map((x) => x.tagName)), CONTROL);
         assert.deepEqual(children, [], `${c.name}: no element grew inside a control`);
@@ -48,7 +49,9 @@ pageTest('the policy lets in the site\'s own files only; what it refuses is refu
     assert.ok(scripts, 'scripts are governed');
     for (const [directive, sources] of Object.entries(policy)) {
         for (const source of sources) {
-            assert.ok(!/^(https?:|wss?:|\*|data:|blob:|'unsafe-inline'|'unsafe-eval'|'unsafe-hashes')/.test(source) || (directive === 'img-src' && source === 'data:'), `${directive} allows ${source}`);
+            // Images the page makes itself (data: and blob: URLs) are no remote resource.
+            const madeHere = directive === 'img-src' && (source === 'data:' || source === 'blob:');
+            assert.ok(madeHere || !/^(https?:|wss?:|\*|data:|blob:|'unsafe-inline'|'unsafe-eval'|'unsafe-hashes')/.test(source), `${directive} allows ${source}`);
         }
     }
     // Everything the page loaded came from its own origin.
@@ -73,7 +76,7 @@ pageTest('the policy lets in the site\'s own files only; what it refuses is refu
     assert.deepEqual(s.dialogs, []);
 });
 
-pageTest('with the network gone after the load, the page goes on: plugging, pairing, boxes', { setup: DONGLE }, async (s) => {
+pageTest('with the network gone after the load, the page goes on: plugging, pairing, boxes, the About box', { setup: DONGLE }, async (s) => {
     await s.waitForText(ID.INFO1, DEFAULT_INFO1);
     await s.page.setOfflineMode(true);
     await s.hid('unplug', 'a');
@@ -86,5 +89,8 @@ pageTest('with the network gone after the load, the page goes on: plugging, pair
     await s.waitForText(ID.INFO1, DEFAULT_INFO1);
     await s.clickControl(ID.ENTER_PAIRING);
     await s.waitForText(ID.DONGLE_STATE, TEXT.success, { timeout: 8000 });
+    await chooseMenuItem(s, MENU_ITEMS.about);
+    await s.waitFor(() => document.querySelector('dialog[open]:not([role="alertdialog"])') !== null, [], { what: 'the About box' });
+    await s.page.keyboard.press('Escape');
     assert.deepEqual(s.failedRequests, []);
 });
