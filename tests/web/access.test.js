@@ -126,6 +126,14 @@ pageTest('the keyboard alone: the menu opens, moves and closes, and the About bo
     assert.ok(items.some((t) => t.startsWith('关于 Lunafer')), `the About entry is there: ${items}`);
     await s.page.keyboard.press('Escape');
     await s.waitFor((m, b) => !document.querySelector(m)?.getClientRects().length && document.activeElement.matches(b), [MENU, MENU_BUTTON], { what: 'Escape to close the menu and give the focus back' });
+    // Shift+F10 opens it too, from anywhere in the window.
+    await tabTo(s, `${CONTROL}[data-control-id="${ID.ENTER_PAIRING}"]`);
+    await s.page.keyboard.down('Shift');
+    await s.page.keyboard.press('F10');
+    await s.page.keyboard.up('Shift');
+    await s.waitFor((m) => document.querySelector(m)?.contains(document.activeElement), [MENU], { what: 'Shift+F10 to open the menu' });
+    await s.page.keyboard.press('Escape');
+    await tabTo(s, MENU_BUTTON);
 
     await s.page.keyboard.press('Enter');
     await s.waitFor((m) => document.querySelector(m)?.contains(document.activeElement), [MENU]);
@@ -189,6 +197,24 @@ pageTest('a dark colour scheme: the window stays light and its texts keep their 
         if (!expected[what]) {
             assert.ok(contrast(colour, background) >= 4.5, `${what}: ${colour} on ${background}`);
         }
+    }
+    // So are the boxes.
+    await s.hid('unplug', 'a');
+    await s.waitForText(ID.STATUS, TEXT.disconnected);
+    await s.clickControl(ID.ENTER_PAIRING);
+    await s.waitForBox();
+    const inBox = await s.peek((open) => [...document.querySelector(open).querySelectorAll('*')]
+        .filter((el) => el.getClientRects().length && [...el.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim()))
+        .map((el) => {
+            let bg = 'rgba(0, 0, 0, 0)';
+            for (let x = el; x && /rgba\(.*, 0\)$|transparent/.test(bg); x = x.parentElement) {
+                bg = getComputedStyle(x).backgroundColor;
+            }
+            return [el.textContent.trim(), getComputedStyle(el).color, bg];
+        }), BOX.open);
+    assert.ok(inBox.length >= 3, `caption, text and OK: ${JSON.stringify(inBox)}`);
+    for (const [text, colour, background] of inBox) {
+        assert.ok(luminance(background) > 0.6 && contrast(colour, background) >= 4.5, `the box's "${text}": ${colour} on ${background}`);
     }
 });
 

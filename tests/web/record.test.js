@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after } from 'node:test';
 import { promisify } from 'node:util';
 
-import { FILE_INPUT } from './harness/contract.js';
+import { FILE_INPUT, VIRTUAL_BUTTON } from './harness/contract.js';
 import { parseRecording } from './harness/hidrec.js';
 import { chooseMenuItem, MENU_ITEMS } from './harness/menu.js';
 import { LUNAFERCTL, REPO } from './harness/paths.js';
@@ -92,6 +92,20 @@ pageTest('a session recorded in the page plays back in lunaferctl to the same te
     assert.ok(info.stdout.includes(DEFAULT_INFO1) && info.stdout.includes(DEFAULT_INFO2), info.stdout);
 });
 
+const folderV = downloads('virtual');
+pageTest('a session with the virtual dongle, recorded in the page, plays back in lunaferctl', { downloads: folderV }, async (s) => {
+    await s.click(VIRTUAL_BUTTON);
+    await s.waitForText(ID.INFO1, DEFAULT_INFO1);
+    await s.waitFor((id) => !/Default/.test(document.querySelector(`[data-control-id="${id}"]`).textContent), [ID.DONGLE_PAR1], { what: 'a poll' });
+    const w = await s.window();
+    const file = await saveRecording(s, folderV);
+    const status = await lunaferctl('--replay', file, '--replay-speed', '0', 'status', '--json');
+    assert.equal(status.code, 0, status.stderr);
+    const shown = JSON.parse(status.stdout);
+    assert.deepEqual([shown.dongle.par1, shown.dongle.par2, shown.keyboard.par1, shown.keyboard.par2, shown.dongle.state],
+        [w[ID.DONGLE_PAR1].text, w[ID.DONGLE_PAR2].text, w[ID.KEYBOARD_PAR1].text, w[ID.KEYBOARD_PAR2].text, w[ID.DONGLE_STATE].text]);
+});
+
 // Opens a recording in the page through its file input, as the menu's entry does.
 async function openRecording(s, file) {
     const input = await s.page.$(FILE_INPUT);
@@ -129,12 +143,16 @@ pageTest('the window\'s own recording from the native program replays in the pag
     assert.equal(await s.box(), null, 'no departure');
 });
 
-pageTest('a session lunaferctl records now replays in the page: its texts, then the unplug where it ended', {}, async (s) => {
+pageTest('a session lunaferctl records now replays in the page: its texts, then the unplug where it ended; the dongle is let go', { setup: [['addDongle', 'a']] }, async (s) => {
     const file = path.join(work, 'ctl-status.hidrec');
     const live = await lunaferctl('--simulate', '--record', file, 'status', '--json');
     assert.equal(live.code, 0, live.stderr);
     const shown = JSON.parse(live.stdout);
+    await s.waitForText(ID.INFO2, DEFAULT_INFO2);
     await openRecording(s, file);
+    // The replay takes the window's place: the real dongle is closed and no longer polled.
+    await s.waitFor(() => window.__fakeHid.opened().length === 0, [], { what: 'the dongle to be closed' });
+    const closedAt = await s.peek(() => window.__fakeHid.log('close').at(-1).at);
     await s.waitForText(ID.DONGLE_PAR1, shown.dongle.par1, { timeout: 10_000 });
     const w = await s.window();
     assert.deepEqual([w[ID.DONGLE_PAR2].text, w[ID.KEYBOARD_PAR1].text, w[ID.KEYBOARD_PAR2].text, w[ID.DONGLE_STATE].text, w[ID.KEYBOARD_STATE].text],
@@ -143,22 +161,36 @@ pageTest('a session lunaferctl records now replays in the page: its texts, then 
     await s.waitForText(ID.STATUS, TEXT.disconnected, { colour: COLOUR.red, timeout: 10_000 });
     assert.equal(await s.text(ID.INFO1), TEXT.default, 'the unplug resets the identification lines');
     assert.equal(await s.box(), null, 'no departure');
+    assert.equal(await s.peek((t) => window.__fakeHid.log('send').filter((e) => e.at > t).length, closedAt), 0);
 });
 
 // Files the page cannot read: a message naming the line, and the window as it was.
 const BAD_FILES = [
     { name: 'a bad hex byte', line: 3, text: 'V: 1 lunaferctl 1.0.0.4 linux\nO: 000000.000001 1 p ok\nE: 000000.000002 1 200 0 completed 2 01 xz\n' },
-    { name: 'no version line', line: 1, text: 'L: 000000.000001 ok 0\n' },
+    { name: 'no version line', line: 1, text: 'L: 000000.000001 ok 0\n', dropped: true },
     { name: 'a cut-off last line', line: 2, text: 'V: 1 lunaferctl 1.0.0.4 linux\nL: 000000.000001 ok 0' },
 ];
+
+// Drops a file on the page, as a file dragged from the desktop.
+function dropFile(s, name, text) {
+    return s.peek((n, t) => {
+        const data = new DataTransfer();
+        data.items.add(new File([t], n, { type: '' }));
+        const target = document.querySelector('main') ?? document.body;
+        for (const type of ['dragenter', 'dragover', 'drop']) {
+            target.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data }));
+        }
+        return true;
+    }, name, text);
+}
 for (const c of BAD_FILES) {
-    pageTest(`a recording with ${c.name} is a message with its line number and changes nothing`, { setup: [['addDongle', 'a']] }, async (s) => {
+    pageTest(`a recording with ${c.name}${c.dropped ? ', dropped on the page,' : ''} is a message with its line number and changes nothing`, { setup: [['addDongle', 'a']] }, async (s) => {
         await s.waitForText(ID.INFO2, DEFAULT_INFO2);
         await s.waitForText(ID.DONGLE_PAR1, '0C-B4-81-5E-3C');
         const before = await s.window();
         const file = path.join(work, `bad-${c.line}.hidrec`);
         fs.writeFileSync(file, c.text);
-        await openRecording(s, file);
+        await (c.dropped ? dropFile(s, path.basename(file), c.text) : openRecording(s, file));
         const box = await s.waitForBox();
         assert.ok(new RegExp(`\\b${c.line}\\b`).test(box.text), `the message names line ${c.line}: ${box.text}`);
         assert.deepEqual([box.caption, box.icon], ['Lunafer', 'error']);

@@ -88,3 +88,14 @@ pageTest('a browser without WebHID: the page says so and the virtual dongle stil
     await s.waitForText(ID.INFO1, DEFAULT_INFO1);
     assert.ok((await notice(s)).length > 0);
 });
+
+pageTest('from the virtual dongle, "Connect a dongle…" runs the window on the dongle the user grants', { setup: [['addDongle', 'a', { granted: false, model: { info2: 'SN real' } }]] }, async (s) => {
+    await s.click(VIRTUAL_BUTTON);
+    await s.waitForText(ID.INFO1, DEFAULT_INFO1);
+    await s.hid('pick', ['a']);
+    await s.click(CONNECT_BUTTON);
+    await s.waitForText(ID.INFO2, 'SN real');
+    await s.waitForText(ID.STATUS, TEXT.connected);
+    assert.deepEqual(await s.hid('opened'), [{ device: 'a', iface: 'vendor' }]);
+    await s.waitFor(() => window.__fakeHid.sent('a', 0x51).length > 1, [], { what: 'polls to the granted dongle' });
+});
