@@ -2,7 +2,7 @@
 //   - what the site transfers, gzipped: page, script, WebAssembly and the rest;
 //   - from navigation to the painted window, against bench/web-bare (the same controls as static
 //     HTML, no script), both measured in this run, alternately; medians;
-//   - the page's CPU while it polls a dongle every 400 ms (the renderer process's CPU time, and
+//   - the page's CPU while it polls a dongle every 400 ms (the CPU time of the renderer processes, and
 //     the main thread's busy time), and its memory (JS heap and WebAssembly memory).
 // The page talks to the tests' fake WebHID and dongle model, so no device is needed.
 //   node bench/web_figures.mjs [--site DIR] [--runs N] [--seconds S]
@@ -203,7 +203,7 @@ try {
 
     const p = await whilePolling(browser, site.url);
     console.log(`\nWhile polling a dongle for ${p.wall.toFixed(0)} s (${p.polls} polls):`);
-    console.log(`  renderer CPU   ${p.rendererCpuPercent.toFixed(2)} % of a core (${p.renderers} renderer process)`);
+    console.log(`  renderer CPU   ${p.rendererCpuPercent.toFixed(2)} % of a core (all renderer processes started with the page: ${p.renderers})`);
     console.log(`  main thread    ${p.mainThreadPercent.toFixed(2)} % busy, script ${p.scriptPercent.toFixed(2)} %`);
     console.log(`  JS heap        ${mib(p.jsHeapUsed)} used of ${mib(p.jsHeapTotal)} (after a collection)`);
     console.log(`  wasm memory    ${mib(p.wasm)}`);
