@@ -2,8 +2,8 @@
 //   - what the site transfers, gzipped: page, script, WebAssembly and the rest;
 //   - from navigation to the painted window, against bench/web-bare (the same controls as static
 //     HTML, no script), both measured in this run, alternately; medians;
-//   - the page's CPU while it polls a dongle every 400 ms (the CPU time of the renderer processes, and
-//     the main thread's busy time), and its memory (JS heap and WebAssembly memory).
+//   - the page's CPU while it polls a dongle every 400 ms (the CPU time of the renderer
+//     processes, and the main thread's busy time), and its memory (JS heap and WebAssembly memory).
 // The page talks to the tests' fake WebHID and dongle model, so no device is needed.
 //   node bench/web_figures.mjs [--site DIR] [--runs N] [--seconds S]
 import fs from 'node:fs';
@@ -40,7 +40,11 @@ function transferSize() {
                 walk(file);
             } else {
                 const body = fs.readFileSync(file);
-                rows.push({ file: path.relative(SITE, file), raw: body.length, gzip: zlib.gzipSync(body, { level: 9 }).length });
+                rows.push({
+                    file: path.relative(SITE, file),
+                    raw: body.length,
+                    gzip: zlib.gzipSync(body, { level: 9 }).length,
+                });
             }
         }
     };
@@ -51,9 +55,12 @@ function transferSize() {
 // Notes when the window is painted: the status line has its first text, and a frame has been
 // drawn after it. Same marker for the site and the bare page.
 function markPainted() {
-    const done = () => requestAnimationFrame(() => setTimeout(() => {
-        window.__painted = performance.now();
-    }, 0));
+    const done = () =>
+        requestAnimationFrame(() =>
+            setTimeout(() => {
+                window.__painted = performance.now();
+            }, 0),
+        );
     const check = () => {
         const s = document.querySelector('[data-control-id="1000"]');
         if (s && s.textContent && s.textContent !== 'Default') {
@@ -136,10 +143,14 @@ async function whilePolling(browser, url) {
         const client = await page.createCDPSession();
         await client.send('Performance.enable');
         await page.goto(url, { waitUntil: 'load' });
-        await page.waitForFunction(() => document.querySelector('[data-control-id="1000"]')?.textContent === 'Connected', { timeout: 30_000 });
+        await page.waitForFunction(
+            () => document.querySelector('[data-control-id="1000"]')?.textContent === 'Connected',
+            { timeout: 30_000 },
+        );
         await page.waitForFunction(() => window.__fakeHid.sent('a', 0x51).length > 2, { timeout: 30_000 });
         const mine = [...(await rendererCpuSeconds(browserClient)).keys()].filter((id) => !before.has(id));
-        const metrics = async () => Object.fromEntries((await client.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+        const metrics = async () =>
+            Object.fromEntries((await client.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
         const cpu0 = await rendererCpuSeconds(browserClient);
         const m0 = await metrics();
         const polls0 = await page.evaluate(() => window.__fakeHid.sent('a', 0x51).length);
@@ -180,7 +191,9 @@ console.log(`\nWeb site, ${SITE}: transfer size, gzip -9`);
 for (const r of sizes) {
     console.log(`  ${r.file.padEnd(32)} ${kib(r.raw).padStart(11)} raw  ${kib(r.gzip).padStart(11)} gzip`);
 }
-console.log(`  ${'all files'.padEnd(32)} ${kib(sizes.reduce((s, r) => s + r.raw, 0)).padStart(11)} raw  ${kib(total).padStart(11)} gzip (aim: under 250 KB)`);
+console.log(
+    `  ${'all files'.padEnd(32)} ${kib(sizes.reduce((s, r) => s + r.raw, 0)).padStart(11)} raw  ${kib(total).padStart(11)} gzip (aim: under 250 KB)`,
+);
 
 const browser = await launchBrowser();
 const site = await serveDirectory(SITE);
@@ -197,13 +210,19 @@ try {
     }
     const ratio = median(siteTimes) / median(bareTimes);
     console.log(`\nNavigation to the painted window, localhost, no cache, median of ${RUNS}:`);
-    console.log(`  the site       ${median(siteTimes).toFixed(0)} ms  (runs: ${siteTimes.map((t) => t.toFixed(0)).join(', ')})`);
-    console.log(`  the bare page  ${median(bareTimes).toFixed(0)} ms  (runs: ${bareTimes.map((t) => t.toFixed(0)).join(', ')})`);
+    console.log(
+        `  the site       ${median(siteTimes).toFixed(0)} ms  (runs: ${siteTimes.map((t) => t.toFixed(0)).join(', ')})`,
+    );
+    console.log(
+        `  the bare page  ${median(bareTimes).toFixed(0)} ms  (runs: ${bareTimes.map((t) => t.toFixed(0)).join(', ')})`,
+    );
     console.log(`  ratio          ${ratio.toFixed(2)} x (aim: within 1.5 x)`);
 
     const p = await whilePolling(browser, site.url);
     console.log(`\nWhile polling a dongle for ${p.wall.toFixed(0)} s (${p.polls} polls):`);
-    console.log(`  renderer CPU   ${p.rendererCpuPercent.toFixed(2)} % of a core (all renderer processes started with the page: ${p.renderers})`);
+    console.log(
+        `  renderer CPU   ${p.rendererCpuPercent.toFixed(2)} % of a core (all renderer processes started with the page: ${p.renderers})`,
+    );
     console.log(`  main thread    ${p.mainThreadPercent.toFixed(2)} % busy, script ${p.scriptPercent.toFixed(2)} %`);
     console.log(`  JS heap        ${mib(p.jsHeapUsed)} used of ${mib(p.jsHeapTotal)} (after a collection)`);
     console.log(`  wasm memory    ${mib(p.wasm)}`);

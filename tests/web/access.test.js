@@ -23,39 +23,62 @@ const CAPTIONS = {
     [ID.KEYBOARD_PAR2]: 'PAR_2：',
 };
 
-pageTest('the accessibility tree: texts named by their captions, changes announced, buttons, the box an alert dialog', { setup: DONGLE }, async (s) => {
-    await connected(s);
-    await s.hid('setStatus', 'a', { dongleState: 1, keyboardState: 1 });
-    await s.waitForText(ID.DONGLE_STATE, TEXT.pairing);
-    const w = await s.window();
-    const nodes = await accessibleNodes(s, CONTROL);
-    const byId = Object.fromEntries(nodes.map((n) => [n.attrs['data-control-id'], n]));
-    for (const id of [ID.STATUS, ID.INFO1, ID.INFO2, ...Object.keys(FIXED_COLOURS).map(Number), ID.DONGLE_STATE, ID.KEYBOARD_STATE]) {
-        const n = byId[id];
-        assert.ok(n && !n.ignored, `control ${id} is in the tree`);
-        assert.ok(!['generic', 'none', ''].includes(n.role), `control ${id} has a role that can be named: ${n.role}`);
-        assert.ok(n.text === w[id].text || n.name.includes(w[id].text), `control ${id} reads "${w[id].text}": name "${n.name}", text "${n.text}"`);
-        if (CAPTIONS[id]) {
-            assert.ok(n.name.startsWith(CAPTIONS[id]), `control ${id} is named by "${CAPTIONS[id]}": "${n.name}"`);
+pageTest(
+    'the accessibility tree: texts named by their captions, changes announced, buttons, the box an alert dialog',
+    { setup: DONGLE },
+    async (s) => {
+        await connected(s);
+        await s.hid('setStatus', 'a', { dongleState: 1, keyboardState: 1 });
+        await s.waitForText(ID.DONGLE_STATE, TEXT.pairing);
+        const w = await s.window();
+        const nodes = await accessibleNodes(s, CONTROL);
+        const byId = Object.fromEntries(nodes.map((n) => [n.attrs['data-control-id'], n]));
+        for (const id of [
+            ID.STATUS,
+            ID.INFO1,
+            ID.INFO2,
+            ...Object.keys(FIXED_COLOURS).map(Number),
+            ID.DONGLE_STATE,
+            ID.KEYBOARD_STATE,
+        ]) {
+            const n = byId[id];
+            assert.ok(n && !n.ignored, `control ${id} is in the tree`);
+            assert.ok(
+                !['generic', 'none', ''].includes(n.role),
+                `control ${id} has a role that can be named: ${n.role}`,
+            );
+            assert.ok(
+                n.text === w[id].text || n.name.includes(w[id].text),
+                `control ${id} reads "${w[id].text}": name "${n.name}", text "${n.text}"`,
+            );
+            if (CAPTIONS[id]) {
+                assert.ok(n.name.startsWith(CAPTIONS[id]), `control ${id} is named by "${CAPTIONS[id]}": "${n.name}"`);
+            }
         }
-    }
-    for (const id of [ID.STATUS, ID.DONGLE_STATE, ID.KEYBOARD_STATE]) {
-        assert.notEqual(byId[id].live, 'off', `changes of control ${id} are announced`);
-    }
-    for (const [id, name] of [[ID.ENTER_PAIRING, 'Enter pairing mode'], [ID.CHANGE_ADDRESS, 'Change pairing address']]) {
-        assert.deepEqual([byId[id].role, byId[id].name, byId[id].focusable], ['button', name, true]);
-    }
-    assert.ok(byId[ID.GET_INFO] === undefined || byId[ID.GET_INFO].ignored, 'the hidden button is not read');
-    const [connect] = await accessibleNodes(s, CONNECT_BUTTON);
-    assert.equal(connect.role, 'button');
+        for (const id of [ID.STATUS, ID.DONGLE_STATE, ID.KEYBOARD_STATE]) {
+            assert.notEqual(byId[id].live, 'off', `changes of control ${id} are announced`);
+        }
+        for (const [id, name] of [
+            [ID.ENTER_PAIRING, 'Enter pairing mode'],
+            [ID.CHANGE_ADDRESS, 'Change pairing address'],
+        ]) {
+            assert.deepEqual([byId[id].role, byId[id].name, byId[id].focusable], ['button', name, true]);
+        }
+        assert.ok(byId[ID.GET_INFO] === undefined || byId[ID.GET_INFO].ignored, 'the hidden button is not read');
+        const [connect] = await accessibleNodes(s, CONNECT_BUTTON);
+        assert.equal(connect.role, 'button');
 
-    await s.hid('unplug', 'a');
-    await s.waitForText(ID.STATUS, TEXT.disconnected);
-    await s.clickControl(ID.ENTER_PAIRING);
-    await s.waitForBox();
-    const [box] = await accessibleNodes(s, BOX.open);
-    assert.deepEqual([box.role, box.name, box.description, box.modal], ['alertdialog', TEXT.tip, TEXT.notConnected, true]);
-});
+        await s.hid('unplug', 'a');
+        await s.waitForText(ID.STATUS, TEXT.disconnected);
+        await s.clickControl(ID.ENTER_PAIRING);
+        await s.waitForBox();
+        const [box] = await accessibleNodes(s, BOX.open);
+        assert.deepEqual(
+            [box.role, box.name, box.description, box.modal],
+            ['alertdialog', TEXT.tip, TEXT.notConnected, true],
+        );
+    },
+);
 
 // Presses `key` until the focus is on `selector`; at most a full round of the page.
 async function tabTo(s, selector, key = 'Tab') {
@@ -68,96 +91,158 @@ async function tabTo(s, selector, key = 'Tab') {
     throw new Error(`Tab never reached ${selector}`);
 }
 
-const focusShows = (s) => s.peek(() => {
-    const el = document.activeElement;
-    const style = getComputedStyle(el);
-    return el.matches(':focus-visible') && (parseFloat(style.outlineWidth) > 0 && style.outlineStyle !== 'none' || style.boxShadow !== 'none');
-});
+const focusShows = (s) =>
+    s.peek(() => {
+        const el = document.activeElement;
+        const style = getComputedStyle(el);
+        return (
+            el.matches(':focus-visible') &&
+            ((parseFloat(style.outlineWidth) > 0 && style.outlineStyle !== 'none') || style.boxShadow !== 'none')
+        );
+    });
 
-pageTest('the keyboard alone: Tab order, Enter and Space press buttons, boxes close with Enter and Esc and give focus back', { setup: DONGLE }, async (s) => {
-    await connected(s);
-    // The Tab order: each control that takes focus once per round, the two command buttons in the template's order.
-    const order = [];
-    for (let i = 0; i < 12; i += 1) {
-        await s.page.keyboard.press('Tab');
-        order.push(await s.peek(() => {
-            const el = document.activeElement;
-            return el.dataset.controlId ?? el.dataset.action ?? el.tagName.toLowerCase();
-        }));
-    }
-    const round = order.slice(0, order.indexOf(order[0], 1) > 0 ? order.indexOf(order[0], 1) : order.length);
-    assert.ok(round.includes(String(ID.ENTER_PAIRING)) && round.includes(String(ID.CHANGE_ADDRESS)), `Tab reaches the buttons: ${round}`);
-    assert.ok(round.indexOf(String(ID.ENTER_PAIRING)) < round.indexOf(String(ID.CHANGE_ADDRESS)), `template order: ${round}`);
-    assert.ok(!round.includes(String(ID.GET_INFO)), 'the hidden button takes no focus');
-    assert.ok(round.includes('connect') && round.includes('menu'), `Tab reaches the connect button and the menu: ${round}`);
-
-    const enter = `${CONTROL}[data-control-id="${ID.ENTER_PAIRING}"]`;
-    const change = `${CONTROL}[data-control-id="${ID.CHANGE_ADDRESS}"]`;
-    await tabTo(s, enter);
-    assert.ok(await focusShows(s), 'the focused button shows it');
-    await s.page.keyboard.press('Enter');
-    await s.waitFor(() => window.__fakeHid.sent('a', 0x14).length === 1, [], { what: 'Enter to press "Enter pairing mode"' });
-    await tabTo(s, change);
-    await s.page.keyboard.press('Space');
-    await s.waitFor(() => window.__fakeHid.sent('a', 0x50).length === 1, [], { what: 'Space to press "Change pairing address"' });
-
-    await s.hid('unplug', 'a');
-    await s.waitForText(ID.STATUS, TEXT.disconnected);
-    for (const [opener, closer] of [['Enter', 'Enter'], ['Space', 'Escape']]) {
-        await tabTo(s, enter);
-        await s.page.keyboard.press(opener);
-        const box = await s.waitForBox();
-        assert.deepEqual([box.text, box.focused], [TEXT.notConnected, true]);
-        await s.page.keyboard.press(closer);
-        await s.waitForNoBox();
-        assert.ok(await s.peek((sel) => document.activeElement.matches(sel), enter), `${closer} gives the focus back`);
-    }
-});
-
-pageTest('the keyboard alone: the menu opens, moves and closes, and the About box opens from it and closes', { setup: DONGLE }, async (s) => {
-    await connected(s);
-    await tabTo(s, MENU_BUTTON);
-    await s.page.keyboard.press('Enter');
-    await s.waitFor((m) => {
-        const menu = document.querySelector(m);
-        return menu && menu.getClientRects().length > 0 && menu.contains(document.activeElement);
-    }, [MENU], { what: 'the menu to open with the focus in it' });
-    const items = await s.peek((m) => [...document.querySelectorAll(`${m} [role="menuitem"]`)].map((i) => i.textContent.trim()), MENU);
-    assert.ok(items.some((t) => t.startsWith('关于 Lunafer')), `the About entry is there: ${items}`);
-    await s.page.keyboard.press('Escape');
-    await s.waitFor((m, b) => !document.querySelector(m)?.getClientRects().length && document.activeElement.matches(b), [MENU, MENU_BUTTON], { what: 'Escape to close the menu and give the focus back' });
-    // Shift+F10 opens it too, from anywhere in the window.
-    await tabTo(s, `${CONTROL}[data-control-id="${ID.ENTER_PAIRING}"]`);
-    await s.page.keyboard.down('Shift');
-    await s.page.keyboard.press('F10');
-    await s.page.keyboard.up('Shift');
-    await s.waitFor((m) => document.querySelector(m)?.contains(document.activeElement), [MENU], { what: 'Shift+F10 to open the menu' });
-    await s.page.keyboard.press('Escape');
-    await tabTo(s, MENU_BUTTON);
-
-    await s.page.keyboard.press('Enter');
-    await s.waitFor((m) => document.querySelector(m)?.contains(document.activeElement), [MENU]);
-    for (let i = 0; i < items.length; i += 1) {
-        if (await s.peek(() => document.activeElement.textContent.trim().startsWith('关于 Lunafer'))) {
-            break;
+pageTest(
+    'the keyboard alone: Tab order, Enter and Space press buttons, boxes close with Enter and Esc and give focus back',
+    { setup: DONGLE },
+    async (s) => {
+        await connected(s);
+        // The Tab order: each control that takes focus once per round, the two command buttons in the template's order.
+        const order = [];
+        for (let i = 0; i < 12; i += 1) {
+            await s.page.keyboard.press('Tab');
+            order.push(
+                await s.peek(() => {
+                    const el = document.activeElement;
+                    return el.dataset.controlId ?? el.dataset.action ?? el.tagName.toLowerCase();
+                }),
+            );
         }
-        await s.page.keyboard.press('ArrowDown');
-    }
-    await s.page.keyboard.press('Enter');
-    const about = await s.waitFor(() => {
-        const d = [...document.querySelectorAll('dialog[open]')].find((x) => x.getAttribute('role') !== 'alertdialog');
-        return d && d.contains(document.activeElement) && d.textContent;
-    }, [], { what: 'the About box with the focus in it' });
-    assert.ok(about.includes('Lunafer，1.0 版') && about.includes('Pairs a dongle and keyboard'), about);
-    await s.page.keyboard.press('Escape');
-    await s.waitFor((b) => !document.querySelector('dialog[open]') && document.activeElement.matches(b), [MENU_BUTTON], { what: 'the About box to close and give the focus back' });
-});
+        const round = order.slice(0, order.indexOf(order[0], 1) > 0 ? order.indexOf(order[0], 1) : order.length);
+        assert.ok(
+            round.includes(String(ID.ENTER_PAIRING)) && round.includes(String(ID.CHANGE_ADDRESS)),
+            `Tab reaches the buttons: ${round}`,
+        );
+        assert.ok(
+            round.indexOf(String(ID.ENTER_PAIRING)) < round.indexOf(String(ID.CHANGE_ADDRESS)),
+            `template order: ${round}`,
+        );
+        assert.ok(!round.includes(String(ID.GET_INFO)), 'the hidden button takes no focus');
+        assert.ok(
+            round.includes('connect') && round.includes('menu'),
+            `Tab reaches the connect button and the menu: ${round}`,
+        );
+
+        const enter = `${CONTROL}[data-control-id="${ID.ENTER_PAIRING}"]`;
+        const change = `${CONTROL}[data-control-id="${ID.CHANGE_ADDRESS}"]`;
+        await tabTo(s, enter);
+        assert.ok(await focusShows(s), 'the focused button shows it');
+        await s.page.keyboard.press('Enter');
+        await s.waitFor(() => window.__fakeHid.sent('a', 0x14).length === 1, [], {
+            what: 'Enter to press "Enter pairing mode"',
+        });
+        await tabTo(s, change);
+        await s.page.keyboard.press('Space');
+        await s.waitFor(() => window.__fakeHid.sent('a', 0x50).length === 1, [], {
+            what: 'Space to press "Change pairing address"',
+        });
+
+        await s.hid('unplug', 'a');
+        await s.waitForText(ID.STATUS, TEXT.disconnected);
+        for (const [opener, closer] of [
+            ['Enter', 'Enter'],
+            ['Space', 'Escape'],
+        ]) {
+            await tabTo(s, enter);
+            await s.page.keyboard.press(opener);
+            const box = await s.waitForBox();
+            assert.deepEqual([box.text, box.focused], [TEXT.notConnected, true]);
+            await s.page.keyboard.press(closer);
+            await s.waitForNoBox();
+            assert.ok(
+                await s.peek((sel) => document.activeElement.matches(sel), enter),
+                `${closer} gives the focus back`,
+            );
+        }
+    },
+);
+
+pageTest(
+    'the keyboard alone: the menu opens, moves and closes, and the About box opens from it and closes',
+    { setup: DONGLE },
+    async (s) => {
+        await connected(s);
+        await tabTo(s, MENU_BUTTON);
+        await s.page.keyboard.press('Enter');
+        await s.waitFor(
+            (m) => {
+                const menu = document.querySelector(m);
+                return menu && menu.getClientRects().length > 0 && menu.contains(document.activeElement);
+            },
+            [MENU],
+            { what: 'the menu to open with the focus in it' },
+        );
+        const items = await s.peek(
+            (m) => [...document.querySelectorAll(`${m} [role="menuitem"]`)].map((i) => i.textContent.trim()),
+            MENU,
+        );
+        assert.ok(
+            items.some((t) => t.startsWith('关于 Lunafer')),
+            `the About entry is there: ${items}`,
+        );
+        await s.page.keyboard.press('Escape');
+        await s.waitFor(
+            (m, b) => !document.querySelector(m)?.getClientRects().length && document.activeElement.matches(b),
+            [MENU, MENU_BUTTON],
+            { what: 'Escape to close the menu and give the focus back' },
+        );
+        // Shift+F10 opens it too, from anywhere in the window.
+        await tabTo(s, `${CONTROL}[data-control-id="${ID.ENTER_PAIRING}"]`);
+        await s.page.keyboard.down('Shift');
+        await s.page.keyboard.press('F10');
+        await s.page.keyboard.up('Shift');
+        await s.waitFor((m) => document.querySelector(m)?.contains(document.activeElement), [MENU], {
+            what: 'Shift+F10 to open the menu',
+        });
+        await s.page.keyboard.press('Escape');
+        await tabTo(s, MENU_BUTTON);
+
+        await s.page.keyboard.press('Enter');
+        await s.waitFor((m) => document.querySelector(m)?.contains(document.activeElement), [MENU]);
+        for (let i = 0; i < items.length; i += 1) {
+            if (await s.peek(() => document.activeElement.textContent.trim().startsWith('关于 Lunafer'))) {
+                break;
+            }
+            await s.page.keyboard.press('ArrowDown');
+        }
+        await s.page.keyboard.press('Enter');
+        const about = await s.waitFor(
+            () => {
+                const d = [...document.querySelectorAll('dialog[open]')].find(
+                    (x) => x.getAttribute('role') !== 'alertdialog',
+                );
+                return d && d.contains(document.activeElement) && d.textContent;
+            },
+            [],
+            { what: 'the About box with the focus in it' },
+        );
+        assert.ok(about.includes('Lunafer，1.0 版') && about.includes('Pairs a dongle and keyboard'), about);
+        await s.page.keyboard.press('Escape');
+        await s.waitFor(
+            (b) => !document.querySelector('dialog[open]') && document.activeElement.matches(b),
+            [MENU_BUTTON],
+            { what: 'the About box to close and give the focus back' },
+        );
+    },
+);
 
 const luminance = (rgb) => {
-    const [r, g, b] = rgb.match(/\d+(\.\d+)?/g).slice(0, 3).map((v) => {
-        const c = Number(v) / 255;
-        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-    });
+    const [r, g, b] = rgb
+        .match(/\d+(\.\d+)?/g)
+        .slice(0, 3)
+        .map((v) => {
+            const c = Number(v) / 255;
+            return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+        });
     return 0.2126 * r + 0.7152 * g + 0.0722 * b;
 };
 const contrast = (a, b) => {
@@ -166,111 +251,156 @@ const contrast = (a, b) => {
 };
 
 // Each text's colour and the colour of what it is painted on (the nearest painted ancestor).
-const paints = (s) => s.peek((selector) => {
-    const out = {};
-    for (const el of document.querySelectorAll(`${selector}, body *`)) {
-        if (!el.getClientRects().length || ![...el.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim())) {
-            continue;
-        }
-        let bg = 'rgba(0, 0, 0, 0)';
-        for (let x = el; x && /rgba\(.*, 0\)$|transparent/.test(bg); x = x.parentElement) {
-            bg = getComputedStyle(x).backgroundColor;
-        }
-        out[el.dataset.controlId ?? `${el.tagName.toLowerCase()} "${el.textContent.trim().slice(0, 30)}"`] = { colour: getComputedStyle(el).color, background: bg };
-    }
-    return out;
-}, CONTROL);
-
-pageTest('a dark colour scheme: the window stays light and its texts keep their colours', { setup: DONGLE, colorScheme: 'dark' }, async (s) => {
-    await connected(s);
-    assert.equal(await s.peek(() => matchMedia('(prefers-color-scheme: dark)').matches), true);
-    await s.hid('setStatus', 'a', { dongleState: 1, keyboardState: 10 });
-    await s.waitForText(ID.KEYBOARD_STATE, TEXT.failure);
-    const p = await paints(s);
-    const expected = { ...FIXED_COLOURS, [ID.STATUS]: COLOUR.darkGreen, [ID.DONGLE_STATE]: COLOUR.olive, [ID.KEYBOARD_STATE]: COLOUR.red };
-    for (const [id, colour] of Object.entries(expected)) {
-        assert.equal(p[id].colour, colour, `control ${id}`);
-        assert.ok(luminance(p[id].background) > 0.6, `control ${id} stands on a light window: ${p[id].background}`);
-    }
-    // Every other text of the window, captions and buttons included, is dark on light.
-    for (const [what, { colour, background }] of Object.entries(p)) {
-        if (!expected[what]) {
-            assert.ok(contrast(colour, background) >= 4.5, `${what}: ${colour} on ${background}`);
-        }
-    }
-    // So are the boxes.
-    await s.hid('unplug', 'a');
-    await s.waitForText(ID.STATUS, TEXT.disconnected);
-    await s.clickControl(ID.ENTER_PAIRING);
-    await s.waitForBox();
-    const inBox = await s.peek((open) => [...document.querySelector(open).querySelectorAll('*')]
-        .filter((el) => el.getClientRects().length && [...el.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim()))
-        .map((el) => {
+const paints = (s) =>
+    s.peek((selector) => {
+        const out = {};
+        for (const el of document.querySelectorAll(`${selector}, body *`)) {
+            if (
+                !el.getClientRects().length ||
+                ![...el.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim())
+            ) {
+                continue;
+            }
             let bg = 'rgba(0, 0, 0, 0)';
             for (let x = el; x && /rgba\(.*, 0\)$|transparent/.test(bg); x = x.parentElement) {
                 bg = getComputedStyle(x).backgroundColor;
             }
-            return [el.textContent.trim(), getComputedStyle(el).color, bg];
-        }), BOX.open);
-    assert.ok(inBox.length >= 3, `caption, text and OK: ${JSON.stringify(inBox)}`);
-    for (const [text, colour, background] of inBox) {
-        assert.ok(luminance(background) > 0.6 && contrast(colour, background) >= 4.5, `the box's "${text}": ${colour} on ${background}`);
-    }
-});
+            out[el.dataset.controlId ?? `${el.tagName.toLowerCase()} "${el.textContent.trim().slice(0, 30)}"`] = {
+                colour: getComputedStyle(el).color,
+                background: bg,
+            };
+        }
+        return out;
+    }, CONTROL);
+
+pageTest(
+    'a dark colour scheme: the window stays light and its texts keep their colours',
+    { setup: DONGLE, colorScheme: 'dark' },
+    async (s) => {
+        await connected(s);
+        assert.equal(await s.peek(() => matchMedia('(prefers-color-scheme: dark)').matches), true);
+        await s.hid('setStatus', 'a', { dongleState: 1, keyboardState: 10 });
+        await s.waitForText(ID.KEYBOARD_STATE, TEXT.failure);
+        const p = await paints(s);
+        const expected = {
+            ...FIXED_COLOURS,
+            [ID.STATUS]: COLOUR.darkGreen,
+            [ID.DONGLE_STATE]: COLOUR.olive,
+            [ID.KEYBOARD_STATE]: COLOUR.red,
+        };
+        for (const [id, colour] of Object.entries(expected)) {
+            assert.equal(p[id].colour, colour, `control ${id}`);
+            assert.ok(luminance(p[id].background) > 0.6, `control ${id} stands on a light window: ${p[id].background}`);
+        }
+        // Every other text of the window, captions and buttons included, is dark on light.
+        for (const [what, { colour, background }] of Object.entries(p)) {
+            if (!expected[what]) {
+                assert.ok(contrast(colour, background) >= 4.5, `${what}: ${colour} on ${background}`);
+            }
+        }
+        // So are the boxes.
+        await s.hid('unplug', 'a');
+        await s.waitForText(ID.STATUS, TEXT.disconnected);
+        await s.clickControl(ID.ENTER_PAIRING);
+        await s.waitForBox();
+        const inBox = await s.peek(
+            (open) =>
+                [...document.querySelector(open).querySelectorAll('*')]
+                    .filter(
+                        (el) =>
+                            el.getClientRects().length &&
+                            [...el.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim()),
+                    )
+                    .map((el) => {
+                        let bg = 'rgba(0, 0, 0, 0)';
+                        for (let x = el; x && /rgba\(.*, 0\)$|transparent/.test(bg); x = x.parentElement) {
+                            bg = getComputedStyle(x).backgroundColor;
+                        }
+                        return [el.textContent.trim(), getComputedStyle(el).color, bg];
+                    }),
+            BOX.open,
+        );
+        assert.ok(inBox.length >= 3, `caption, text and OK: ${JSON.stringify(inBox)}`);
+        for (const [text, colour, background] of inBox) {
+            assert.ok(
+                luminance(background) > 0.6 && contrast(colour, background) >= 4.5,
+                `the box's "${text}": ${colour} on ${background}`,
+            );
+        }
+    },
+);
 
 // Text that is cut: clipped by its control or by anything around it that clips, or run into
 // another control's text. The separator is a row of hyphens cut to its width, as on Windows. A
 // line box may stand 3 px over its control's height, as the Qt window's test allows: the font's
 // line gap, not its letters.
-const cutTexts = (s) => s.peek(() => {
-    const texts = [];
-    for (const el of document.querySelectorAll('body *')) {
-        if (!el.getClientRects().length || ![...el.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim())) {
-            continue;
-        }
-        const range = document.createRange();
-        range.selectNodeContents(el);
-        const text = range.getBoundingClientRect();
-        if (text.width > 0 && !/^-+$/.test(el.textContent.trim())) {
-            texts.push({ el, text, name: `${el.dataset.controlId ?? el.tagName} "${el.textContent.trim()}"` });
-        }
-    }
-    const bad = [];
-    for (const { el, text, name } of texts) {
-        for (let x = el; x && x !== document.body; x = x.parentElement) {
-            const style = getComputedStyle(x);
-            if (style.overflowX !== 'visible' || style.overflowY !== 'visible') {
-                const clip = x.getBoundingClientRect();
-                const over = Math.max(0, clip.top - text.top) + Math.max(0, text.bottom - clip.bottom);
-                if (text.left < clip.left - 0.5 || text.right > clip.right + 0.5 || over > 3) {
-                    bad.push(`${name} is cut by ${x === el ? 'its own box' : x.tagName}: text ${JSON.stringify(text)}, clip ${JSON.stringify(clip)}`);
-                }
-                break;
-            }
-        }
-    }
-    for (let i = 0; i < texts.length; i += 1) {
-        for (let j = i + 1; j < texts.length; j += 1) {
-            const [a, b] = [texts[i], texts[j]];
-            if (a.el.contains(b.el) || b.el.contains(a.el)) {
+const cutTexts = (s) =>
+    s.peek(() => {
+        const texts = [];
+        for (const el of document.querySelectorAll('body *')) {
+            if (
+                !el.getClientRects().length ||
+                ![...el.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim())
+            ) {
                 continue;
             }
-            const overlapX = Math.min(a.text.right, b.text.right) - Math.max(a.text.left, b.text.left);
-            const overlapY = Math.min(a.text.bottom, b.text.bottom) - Math.max(a.text.top, b.text.top);
-            if (overlapX > 1 && overlapY > 1) {
-                bad.push(`${a.name} runs into ${b.name}`);
+            const range = document.createRange();
+            range.selectNodeContents(el);
+            const text = range.getBoundingClientRect();
+            if (text.width > 0 && !/^-+$/.test(el.textContent.trim())) {
+                texts.push({ el, text, name: `${el.dataset.controlId ?? el.tagName} "${el.textContent.trim()}"` });
             }
         }
-    }
-    return bad;
-});
+        const bad = [];
+        for (const { el, text, name } of texts) {
+            for (let x = el; x && x !== document.body; x = x.parentElement) {
+                const style = getComputedStyle(x);
+                if (style.overflowX !== 'visible' || style.overflowY !== 'visible') {
+                    const clip = x.getBoundingClientRect();
+                    const over = Math.max(0, clip.top - text.top) + Math.max(0, text.bottom - clip.bottom);
+                    if (text.left < clip.left - 0.5 || text.right > clip.right + 0.5 || over > 3) {
+                        bad.push(
+                            `${name} is cut by ${x === el ? 'its own box' : x.tagName}: text ${JSON.stringify(text)}, clip ${JSON.stringify(clip)}`,
+                        );
+                    }
+                    break;
+                }
+            }
+        }
+        for (let i = 0; i < texts.length; i += 1) {
+            for (let j = i + 1; j < texts.length; j += 1) {
+                const [a, b] = [texts[i], texts[j]];
+                if (a.el.contains(b.el) || b.el.contains(a.el)) {
+                    continue;
+                }
+                const overlapX = Math.min(a.text.right, b.text.right) - Math.max(a.text.left, b.text.left);
+                const overlapY = Math.min(a.text.bottom, b.text.bottom) - Math.max(a.text.top, b.text.top);
+                if (overlapX > 1 && overlapY > 1) {
+                    bad.push(`${a.name} runs into ${b.name}`);
+                }
+            }
+        }
+        return bad;
+    });
 
 // Each control's place in the window (the page around it may flow differently).
-const layout = (s) => s.peek((selector) => Object.fromEntries([...document.querySelectorAll(selector)].filter((el) => el.getClientRects().length > 0).map((el) => {
-    const r = el.getBoundingClientRect();
-    const w = el.closest('main').getBoundingClientRect();
-    return [`${el.dataset.controlId} ${el.textContent.trim()}`, [r.left - w.left, r.top - w.top, r.width, r.height].map((v) => Math.round(v))];
-})), CONTROL);
+const layout = (s) =>
+    s.peek(
+        (selector) =>
+            Object.fromEntries(
+                [...document.querySelectorAll(selector)]
+                    .filter((el) => el.getClientRects().length > 0)
+                    .map((el) => {
+                        const r = el.getBoundingClientRect();
+                        const w = el.closest('main').getBoundingClientRect();
+                        return [
+                            `${el.dataset.controlId} ${el.textContent.trim()}`,
+                            [r.left - w.left, r.top - w.top, r.width, r.height].map((v) => Math.round(v)),
+                        ];
+                    }),
+            ),
+        CONTROL,
+    );
 
 pageTest('200 % zoom: the layout scales with it and no text is cut', { setup: DONGLE }, async (s) => {
     await connected(s);

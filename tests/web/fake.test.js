@@ -17,18 +17,24 @@ const FAKE = fs.readFileSync(path.join(HERE, 'harness', 'fake-webhid.js'), 'utf8
 // A page whose own script, at load and so without a user gesture, asks what a page can ask.
 const PROBE = `<!doctype html><meta charset="utf-8"><title>probe</title><script src="probe.js"></script>`;
 function probe() {
-    const settle = (p) => p.then((v) => ['ok', Array.isArray(v) ? v.length : String(v)], (e) => [e.constructor.name, e.name, e.message]);
+    const settle = (p) =>
+        p.then(
+            (v) => ['ok', Array.isArray(v) ? v.length : String(v)],
+            (e) => [e.constructor.name, e.name, e.message],
+        );
     const members = (C) => (C ? Object.getOwnPropertyNames(C.prototype).sort() : null);
     window.probed = Promise.all([
         settle(navigator.hid.requestDevice({ filters: [{ vendorId: 0x1fc9, productId: 0xe8d8 }] })),
         settle(navigator.hid.requestDevice({ filters: [{ productId: 1 }] })),
-        settle(new Promise((resolve, reject) => {
-            try {
-                navigator.hid.requestDevice().then(resolve, reject);
-            } catch (e) {
-                reject(e);
-            }
-        })),
+        settle(
+            new Promise((resolve, reject) => {
+                try {
+                    navigator.hid.requestDevice().then(resolve, reject);
+                } catch (e) {
+                    reject(e);
+                }
+            }),
+        ),
     ]).then((answers) => ({
         answers,
         gestureActive: navigator.userActivation.isActive,
@@ -66,7 +72,11 @@ async function probePage(withFake) {
         }
         await page.goto(server.url, { waitUntil: 'load' });
         const client = await page.createCDPSession();
-        const r = await client.send('Runtime.evaluate', { expression: 'window.probed', awaitPromise: true, returnByValue: true });
+        const r = await client.send('Runtime.evaluate', {
+            expression: 'window.probed',
+            awaitPromise: true,
+            returnByValue: true,
+        });
         return r.result.value;
     } finally {
         await context.close();
@@ -98,7 +108,11 @@ async function withFakePage(fn) {
 
 test('the fake refuses reports as Chrome does: before open, an undeclared id, more than 63 bytes', async () => {
     const outcomes = await withFakePage(async () => {
-        const settle = (p) => p.then(() => 'ok', (e) => `${e.name}: ${e.message}`);
+        const settle = (p) =>
+            p.then(
+                () => 'ok',
+                (e) => `${e.name}: ${e.message}`,
+            );
         const devices = await navigator.hid.getDevices();
         const vendor = devices.find((d) => d.collections.some((c) => c.usagePage === 0xff00));
         const keyboard = devices.find((d) => d.collections.some((c) => c.usage === 0x06));
@@ -126,7 +140,8 @@ test('the fake refuses reports as Chrome does: before open, an undeclared id, mo
         shorter: 'ok',
         undeclared: failed,
         tooLong: failed,
-        notBytes: "TypeError: Failed to execute 'sendReport' on 'HIDDevice': parameter 2 is not of type '(ArrayBuffer or ArrayBufferView)'.",
+        notBytes:
+            "TypeError: Failed to execute 'sendReport' on 'HIDDevice': parameter 2 is not of type '(ArrayBuffer or ArrayBufferView)'.",
         idRange: "TypeError: Failed to execute 'sendReport' on 'HIDDevice': Value is outside the 'octet' value range.",
         keyboardVendorId: failed,
         afterClose: 'InvalidStateError: The device must be opened first.',
@@ -136,9 +151,13 @@ test('the fake refuses reports as Chrome does: before open, an undeclared id, mo
 
 test('the fake answers with the dongle model, as input reports of 63 bytes after the report id', async () => {
     const seen = await withFakePage(async () => {
-        const [vendor] = (await navigator.hid.getDevices()).filter((d) => d.collections.some((c) => c.usagePage === 0xff00));
+        const [vendor] = (await navigator.hid.getDevices()).filter((d) =>
+            d.collections.some((c) => c.usagePage === 0xff00),
+        );
         const reports = [];
-        vendor.addEventListener('inputreport', (e) => reports.push([e.reportId, e.data.byteLength, e.data.getUint8(0), e.device === vendor]));
+        vendor.addEventListener('inputreport', (e) =>
+            reports.push([e.reportId, e.data.byteLength, e.data.getUint8(0), e.device === vendor]),
+        );
         await vendor.open();
         const ask = new Uint8Array(63);
         ask[0] = 0x0d;
@@ -146,5 +165,8 @@ test('the fake answers with the dongle model, as input reports of 63 bytes after
         await new Promise((r) => setTimeout(r, 50));
         return reports;
     });
-    assert.deepEqual(seen, [[1, 63, 0x0d, true], [1, 63, 0x0d, true]]);
+    assert.deepEqual(seen, [
+        [1, 63, 0x0d, true],
+        [1, 63, 0x0d, true],
+    ]);
 });

@@ -30,7 +30,11 @@ function conversation(events, options = {}) {
     for (const e of events) {
         if (e.tag === 'W') {
             const replies = model.receive(e.bytes[0], e.bytes.subarray(1));
-            turns.push({ request: e.bytes, model: replies.map((r) => Uint8Array.of(r.reportId, ...r.data)), recorded: [] });
+            turns.push({
+                request: e.bytes,
+                model: replies.map((r) => Uint8Array.of(r.reportId, ...r.data)),
+                recorded: [],
+            });
         } else if (e.tag === 'E' && e.outcome === 'completed' && turns.length > 0) {
             turns.at(-1).recorded.push(e.bytes);
         }
@@ -57,7 +61,11 @@ test('both firmware models read the same capabilities from the first identificat
     ];
     for (const c of cases) {
         const first = recording(c.name).find((e) => e.tag === 'E' && e.bytes[1] === CMD.INFO);
-        assert.deepEqual(capabilitiesOf(first.bytes), { statusPolling: c.statusPolling, addressChange: c.addressChange }, c.name);
+        assert.deepEqual(
+            capabilitiesOf(first.bytes),
+            { statusPolling: c.statusPolling, addressChange: c.addressChange },
+            c.name,
+        );
     }
     // An old firmware does not answer the status query at all.
     const old = new DongleModel({ info1: infoText(recording('old-firmware').find((e) => e.tag === 'E').bytes) });
@@ -72,8 +80,13 @@ test('a status reply carries the fields where the virtual dongle puts them', () 
     const at = (first) => Array.from(recorded.subarray(first, first + 5)).reverse();
     const model = new DongleModel();
     model.setStatus({
-        qualifier: recorded[41], keyboardState: recorded[42], dongleState: recorded[53],
-        keyboardPar2: at(43), keyboardPar1: at(48), donglePar2: at(54), donglePar1: at(59),
+        qualifier: recorded[41],
+        keyboardState: recorded[42],
+        dongleState: recorded[53],
+        keyboardPar2: at(43),
+        keyboardPar1: at(48),
+        donglePar2: at(54),
+        donglePar1: at(59),
     });
     model.info1 = infoText(recording('status').find((e) => e.tag === 'E').bytes);
     const [reply] = model.receive(1, Uint8Array.of(CMD.STATUS));

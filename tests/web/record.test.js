@@ -14,10 +14,22 @@ import { parseRecording } from './harness/hidrec.js';
 import { chooseMenuItem, MENU_ITEMS } from './harness/menu.js';
 import { LUNAFERCTL, REPO } from './harness/paths.js';
 import { pageTest } from './harness/session.js';
-import { changesOf, COLOUR, DEFAULT_INFO1, DEFAULT_INFO2, formatAddress, ID, recordChanges, TEXT } from './harness/window.js';
+import {
+    changesOf,
+    COLOUR,
+    DEFAULT_INFO1,
+    DEFAULT_INFO2,
+    formatAddress,
+    ID,
+    recordChanges,
+    TEXT,
+} from './harness/window.js';
 
 const run = promisify(execFile);
-assert.ok(fs.existsSync(LUNAFERCTL), `no lunaferctl at ${LUNAFERCTL}: build it (cmake --build --preset linux --target lunaferctl) or set LUNAFERCTL`);
+assert.ok(
+    fs.existsSync(LUNAFERCTL),
+    `no lunaferctl at ${LUNAFERCTL}: build it (cmake --build --preset linux --target lunaferctl) or set LUNAFERCTL`,
+);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'lunafer-web-record-'));
 after(() => fs.rmSync(work, { recursive: true, force: true }));
 
@@ -58,53 +70,87 @@ const STATES = [
 const PAR = [0x12, 0x34, 0xab, 0x05, 0x00];
 
 const folderA = downloads('watch');
-pageTest('a session recorded in the page plays back in lunaferctl to the same texts', { setup: [['addDongle', 'a']], downloads: folderA }, async (s) => {
-    await s.waitForText(ID.INFO2, DEFAULT_INFO2);
-    await s.hid('setStatus', 'a', { donglePar1: PAR });
-    await s.waitForText(ID.DONGLE_PAR1, formatAddress(PAR));
-    await recordChanges(s);
-    for (const [dongleState, keyboardState, qualifier, text] of STATES) {
-        await s.hid('setStatus', 'a', { dongleState, keyboardState, qualifier });
-        await s.waitForText(ID.DONGLE_STATE, text);
-        await s.waitForText(ID.KEYBOARD_STATE, text);
-    }
-    const file = await saveRecording(s, folderA);
-    const text = fs.readFileSync(file, 'latin1');
-    const events = parseRecording(text);
-    assert.equal(events[0].tag, 'V', 'the native format');
-    assert.ok(!/mi_00|mi_01|keyboard/i.test(text.split('\n').filter((l) => !l.startsWith('#')).join('\n')), 'only the vendor interface is recorded');
+pageTest(
+    'a session recorded in the page plays back in lunaferctl to the same texts',
+    { setup: [['addDongle', 'a']], downloads: folderA },
+    async (s) => {
+        await s.waitForText(ID.INFO2, DEFAULT_INFO2);
+        await s.hid('setStatus', 'a', { donglePar1: PAR });
+        await s.waitForText(ID.DONGLE_PAR1, formatAddress(PAR));
+        await recordChanges(s);
+        for (const [dongleState, keyboardState, qualifier, text] of STATES) {
+            await s.hid('setStatus', 'a', { dongleState, keyboardState, qualifier });
+            await s.waitForText(ID.DONGLE_STATE, text);
+            await s.waitForText(ID.KEYBOARD_STATE, text);
+        }
+        const file = await saveRecording(s, folderA);
+        const text = fs.readFileSync(file, 'latin1');
+        const events = parseRecording(text);
+        assert.equal(events[0].tag, 'V', 'the native format');
+        assert.ok(
+            !/mi_00|mi_01|keyboard/i.test(
+                text
+                    .split('\n')
+                    .filter((l) => !l.startsWith('#'))
+                    .join('\n'),
+            ),
+            'only the vendor interface is recorded',
+        );
 
-    // lunaferctl status: the identification and the first poll, as the page showed them.
-    const status = await lunaferctl('--replay', file, '--replay-speed', '0', 'status', '--json');
-    assert.equal(status.code, 0, status.stderr);
-    const first = JSON.parse(status.stdout);
-    assert.equal(first.dongle.par1, formatAddress(PAR));
-    // lunaferctl watch: every state the page went through, in the same order, then the end of the
-    // recording, which is an unplug.
-    const watch = await lunaferctl('--replay', file, '--replay-speed', '0', 'watch', '--json');
-    assert.equal(watch.code, 1, watch.stderr + watch.stdout);
-    const lines = watch.stdout.trim().split('\n').map((l) => JSON.parse(l)).filter((o) => o.dongle);
-    const ctlStates = lines.map((o) => o.dongle.state).filter((t, i, all) => i === 0 || t !== all[i - 1]);
-    const pageStates = (await changesOf(s, ID.DONGLE_STATE)).map(([t]) => t).filter((t, i, all) => i === 0 || t !== all[i - 1]);
-    assert.deepEqual(ctlStates.slice(-pageStates.length), pageStates);
-    assert.equal(lines.at(-1).keyboard.state, TEXT.success);
-    const info = await lunaferctl('--replay', file, '--replay-speed', '0', 'info', '--json');
-    assert.ok(info.stdout.includes(DEFAULT_INFO1) && info.stdout.includes(DEFAULT_INFO2), info.stdout);
-});
+        // lunaferctl status: the identification and the first poll, as the page showed them.
+        const status = await lunaferctl('--replay', file, '--replay-speed', '0', 'status', '--json');
+        assert.equal(status.code, 0, status.stderr);
+        const first = JSON.parse(status.stdout);
+        assert.equal(first.dongle.par1, formatAddress(PAR));
+        // lunaferctl watch: every state the page went through, in the same order, then the end of the
+        // recording, which is an unplug.
+        const watch = await lunaferctl('--replay', file, '--replay-speed', '0', 'watch', '--json');
+        assert.equal(watch.code, 1, watch.stderr + watch.stdout);
+        const lines = watch.stdout
+            .trim()
+            .split('\n')
+            .map((l) => JSON.parse(l))
+            .filter((o) => o.dongle);
+        const ctlStates = lines.map((o) => o.dongle.state).filter((t, i, all) => i === 0 || t !== all[i - 1]);
+        const pageStates = (await changesOf(s, ID.DONGLE_STATE))
+            .map(([t]) => t)
+            .filter((t, i, all) => i === 0 || t !== all[i - 1]);
+        assert.deepEqual(ctlStates.slice(-pageStates.length), pageStates);
+        assert.equal(lines.at(-1).keyboard.state, TEXT.success);
+        const info = await lunaferctl('--replay', file, '--replay-speed', '0', 'info', '--json');
+        assert.ok(info.stdout.includes(DEFAULT_INFO1) && info.stdout.includes(DEFAULT_INFO2), info.stdout);
+    },
+);
 
 const folderV = downloads('virtual');
-pageTest('a session with the virtual dongle, recorded in the page, plays back in lunaferctl', { downloads: folderV }, async (s) => {
-    await s.click(VIRTUAL_BUTTON);
-    await s.waitForText(ID.INFO1, DEFAULT_INFO1);
-    await s.waitFor((id) => !/Default/.test(document.querySelector(`[data-control-id="${id}"]`).textContent), [ID.DONGLE_PAR1], { what: 'a poll' });
-    const w = await s.window();
-    const file = await saveRecording(s, folderV);
-    const status = await lunaferctl('--replay', file, '--replay-speed', '0', 'status', '--json');
-    assert.equal(status.code, 0, status.stderr);
-    const shown = JSON.parse(status.stdout);
-    assert.deepEqual([shown.dongle.par1, shown.dongle.par2, shown.keyboard.par1, shown.keyboard.par2, shown.dongle.state],
-        [w[ID.DONGLE_PAR1].text, w[ID.DONGLE_PAR2].text, w[ID.KEYBOARD_PAR1].text, w[ID.KEYBOARD_PAR2].text, w[ID.DONGLE_STATE].text]);
-});
+pageTest(
+    'a session with the virtual dongle, recorded in the page, plays back in lunaferctl',
+    { downloads: folderV },
+    async (s) => {
+        await s.click(VIRTUAL_BUTTON);
+        await s.waitForText(ID.INFO1, DEFAULT_INFO1);
+        await s.waitFor(
+            (id) => !/Default/.test(document.querySelector(`[data-control-id="${id}"]`).textContent),
+            [ID.DONGLE_PAR1],
+            { what: 'a poll' },
+        );
+        const w = await s.window();
+        const file = await saveRecording(s, folderV);
+        const status = await lunaferctl('--replay', file, '--replay-speed', '0', 'status', '--json');
+        assert.equal(status.code, 0, status.stderr);
+        const shown = JSON.parse(status.stdout);
+        assert.deepEqual(
+            [shown.dongle.par1, shown.dongle.par2, shown.keyboard.par1, shown.keyboard.par2, shown.dongle.state],
+            [
+                w[ID.DONGLE_PAR1].text,
+                w[ID.DONGLE_PAR2].text,
+                w[ID.KEYBOARD_PAR1].text,
+                w[ID.KEYBOARD_PAR2].text,
+                w[ID.DONGLE_STATE].text,
+            ],
+        );
+    },
+);
 
 // Opens a recording in the page through its file input, as the menu's entry does.
 async function openRecording(s, file) {
@@ -116,12 +162,13 @@ async function openRecording(s, file) {
 // The state text each accepted status reply of a recording shows, repeats dropped.
 function shownStates(events) {
     const names = { 0: TEXT.default, 1: TEXT.pairing, 2: TEXT.pairing, 3: TEXT.success, 10: TEXT.failure };
-    const states = events.filter((e) => e.tag === 'E' && e.bytes?.length === 64 && e.bytes[1] === 0x51)
-        .map((e) => (e.bytes[53] === 3 && e.bytes[41] === 0 ? TEXT.default : names[e.bytes[53]] ?? TEXT.default));
+    const states = events
+        .filter((e) => e.tag === 'E' && e.bytes?.length === 64 && e.bytes[1] === 0x51)
+        .map((e) => (e.bytes[53] === 3 && e.bytes[41] === 0 ? TEXT.default : (names[e.bytes[53]] ?? TEXT.default)));
     return states.filter((t, i) => i === 0 || t !== states[i - 1]);
 }
 
-pageTest('the window\'s own recording from the native program replays in the page to the same texts', {}, async (s) => {
+pageTest("the window's own recording from the native program replays in the page to the same texts", {}, async (s) => {
     const file = path.join(REPO, 'tests', 'recordings', 'window-pairing.hidrec');
     const events = parseRecording(fs.readFileSync(file, 'latin1'));
     const lastStatus = events.filter((e) => e.tag === 'E' && e.bytes?.[1] === 0x51).at(-1).bytes;
@@ -133,72 +180,103 @@ pageTest('the window\'s own recording from the native program replays in the pag
     // Played to its end, the recording leaves the dongle unplugged; the pairing texts stay.
     await s.waitForText(ID.STATUS, TEXT.disconnected, { colour: COLOUR.red, timeout: 20_000 });
     const w = await s.window();
-    assert.deepEqual([w[ID.DONGLE_PAR1].text, w[ID.DONGLE_PAR2].text, w[ID.KEYBOARD_PAR1].text, w[ID.KEYBOARD_PAR2].text],
-        [address(59), address(54), address(48), address(43)]);
+    assert.deepEqual(
+        [w[ID.DONGLE_PAR1].text, w[ID.DONGLE_PAR2].text, w[ID.KEYBOARD_PAR1].text, w[ID.KEYBOARD_PAR2].text],
+        [address(59), address(54), address(48), address(43)],
+    );
     assert.deepEqual([w[ID.DONGLE_STATE].text, w[ID.DONGLE_STATE].colour], [TEXT.success, COLOUR.green]);
     // Every state the recording's replies carry, in order; the recorded click on "Enter pairing
     // mode" went through the window's own button, or the replay would have stopped.
     const seen = (await changesOf(s, ID.DONGLE_STATE)).map(([t]) => t).filter((t) => t !== TEXT.default);
-    assert.deepEqual(seen, shownStates(events).filter((t) => t !== TEXT.default));
+    assert.deepEqual(
+        seen,
+        shownStates(events).filter((t) => t !== TEXT.default),
+    );
     assert.equal(await s.box(), null, 'no departure');
 });
 
-pageTest('a session lunaferctl records now replays in the page: its texts, then the unplug where it ended; the dongle is let go', { setup: [['addDongle', 'a']] }, async (s) => {
-    const file = path.join(work, 'ctl-status.hidrec');
-    const live = await lunaferctl('--simulate', '--record', file, 'status', '--json');
-    assert.equal(live.code, 0, live.stderr);
-    const shown = JSON.parse(live.stdout);
-    await s.waitForText(ID.INFO2, DEFAULT_INFO2);
-    await openRecording(s, file);
-    // The replay takes the window's place: the real dongle is closed and no longer polled.
-    await s.waitFor(() => window.__fakeHid.opened().length === 0, [], { what: 'the dongle to be closed' });
-    const closedAt = await s.peek(() => window.__fakeHid.log('close').at(-1).at);
-    await s.waitForText(ID.DONGLE_PAR1, shown.dongle.par1, { timeout: 10_000 });
-    const w = await s.window();
-    assert.deepEqual([w[ID.DONGLE_PAR2].text, w[ID.KEYBOARD_PAR1].text, w[ID.KEYBOARD_PAR2].text, w[ID.DONGLE_STATE].text, w[ID.KEYBOARD_STATE].text],
-        [shown.dongle.par2, shown.keyboard.par1, shown.keyboard.par2, shown.dongle.state, shown.keyboard.state]);
-    // The window polls on past the recording's one poll and finds the dongle gone.
-    await s.waitForText(ID.STATUS, TEXT.disconnected, { colour: COLOUR.red, timeout: 10_000 });
-    assert.equal(await s.text(ID.INFO1), TEXT.default, 'the unplug resets the identification lines');
-    assert.equal(await s.box(), null, 'no departure');
-    assert.equal(await s.peek((t) => window.__fakeHid.log('send').filter((e) => e.at > t).length, closedAt), 0);
-});
+pageTest(
+    'a session lunaferctl records now replays in the page: its texts, then the unplug where it ended; the dongle is let go',
+    { setup: [['addDongle', 'a']] },
+    async (s) => {
+        const file = path.join(work, 'ctl-status.hidrec');
+        const live = await lunaferctl('--simulate', '--record', file, 'status', '--json');
+        assert.equal(live.code, 0, live.stderr);
+        const shown = JSON.parse(live.stdout);
+        await s.waitForText(ID.INFO2, DEFAULT_INFO2);
+        await openRecording(s, file);
+        // The replay takes the window's place: the real dongle is closed and no longer polled.
+        await s.waitFor(() => window.__fakeHid.opened().length === 0, [], { what: 'the dongle to be closed' });
+        const closedAt = await s.peek(() => window.__fakeHid.log('close').at(-1).at);
+        await s.waitForText(ID.DONGLE_PAR1, shown.dongle.par1, { timeout: 10_000 });
+        const w = await s.window();
+        assert.deepEqual(
+            [
+                w[ID.DONGLE_PAR2].text,
+                w[ID.KEYBOARD_PAR1].text,
+                w[ID.KEYBOARD_PAR2].text,
+                w[ID.DONGLE_STATE].text,
+                w[ID.KEYBOARD_STATE].text,
+            ],
+            [shown.dongle.par2, shown.keyboard.par1, shown.keyboard.par2, shown.dongle.state, shown.keyboard.state],
+        );
+        // The window polls on past the recording's one poll and finds the dongle gone.
+        await s.waitForText(ID.STATUS, TEXT.disconnected, { colour: COLOUR.red, timeout: 10_000 });
+        assert.equal(await s.text(ID.INFO1), TEXT.default, 'the unplug resets the identification lines');
+        assert.equal(await s.box(), null, 'no departure');
+        assert.equal(await s.peek((t) => window.__fakeHid.log('send').filter((e) => e.at > t).length, closedAt), 0);
+    },
+);
 
 // Files the page cannot read: a message naming the line, and the window as it was.
 const BAD_FILES = [
-    { name: 'a bad hex byte', line: 3, text: 'V: 1 lunaferctl 1.0.0.4 linux\nO: 000000.000001 1 p ok\nE: 000000.000002 1 200 0 completed 2 01 xz\n' },
+    {
+        name: 'a bad hex byte',
+        line: 3,
+        text: 'V: 1 lunaferctl 1.0.0.4 linux\nO: 000000.000001 1 p ok\nE: 000000.000002 1 200 0 completed 2 01 xz\n',
+    },
     { name: 'no version line', line: 1, text: 'L: 000000.000001 ok 0\n', dropped: true },
     { name: 'a cut-off last line', line: 2, text: 'V: 1 lunaferctl 1.0.0.4 linux\nL: 000000.000001 ok 0' },
 ];
 
 // Drops a file on the page, as a file dragged from the desktop.
 function dropFile(s, name, text) {
-    return s.peek((n, t) => {
-        const data = new DataTransfer();
-        data.items.add(new File([t], n, { type: '' }));
-        const target = document.querySelector('main') ?? document.body;
-        for (const type of ['dragenter', 'dragover', 'drop']) {
-            target.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data }));
-        }
-        return true;
-    }, name, text);
+    return s.peek(
+        (n, t) => {
+            const data = new DataTransfer();
+            data.items.add(new File([t], n, { type: '' }));
+            const target = document.querySelector('main') ?? document.body;
+            for (const type of ['dragenter', 'dragover', 'drop']) {
+                target.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data }));
+            }
+            return true;
+        },
+        name,
+        text,
+    );
 }
 for (const c of BAD_FILES) {
-    pageTest(`a recording with ${c.name}${c.dropped ? ', dropped on the page,' : ''} is a message with its line number and changes nothing`, { setup: [['addDongle', 'a']] }, async (s) => {
-        await s.waitForText(ID.INFO2, DEFAULT_INFO2);
-        await s.waitForText(ID.DONGLE_PAR1, '0C-B4-81-5E-3C');
-        const before = await s.window();
-        const file = path.join(work, `bad-${c.line}.hidrec`);
-        fs.writeFileSync(file, c.text);
-        await (c.dropped ? dropFile(s, path.basename(file), c.text) : openRecording(s, file));
-        const box = await s.waitForBox();
-        assert.ok(new RegExp(`\\b${c.line}\\b`).test(box.text), `the message names line ${c.line}: ${box.text}`);
-        assert.deepEqual([box.caption, box.icon], ['Lunafer', 'error']);
-        await s.page.keyboard.press('Enter');
-        await s.waitForNoBox();
-        // The dongle stays connected and polled.
-        const polls = (await s.hid('sent', 'a', 0x51)).length;
-        await s.waitFor((n) => window.__fakeHid.sent('a', 0x51).length > n + 1, [polls], { what: 'the poll to go on' });
-        assert.deepEqual(await s.window(), before);
-    });
+    pageTest(
+        `a recording with ${c.name}${c.dropped ? ', dropped on the page,' : ''} is a message with its line number and changes nothing`,
+        { setup: [['addDongle', 'a']] },
+        async (s) => {
+            await s.waitForText(ID.INFO2, DEFAULT_INFO2);
+            await s.waitForText(ID.DONGLE_PAR1, '0C-B4-81-5E-3C');
+            const before = await s.window();
+            const file = path.join(work, `bad-${c.line}.hidrec`);
+            fs.writeFileSync(file, c.text);
+            await (c.dropped ? dropFile(s, path.basename(file), c.text) : openRecording(s, file));
+            const box = await s.waitForBox();
+            assert.ok(new RegExp(`\\b${c.line}\\b`).test(box.text), `the message names line ${c.line}: ${box.text}`);
+            assert.deepEqual([box.caption, box.icon], ['Lunafer', 'error']);
+            await s.page.keyboard.press('Enter');
+            await s.waitForNoBox();
+            // The dongle stays connected and polled.
+            const polls = (await s.hid('sent', 'a', 0x51)).length;
+            await s.waitFor((n) => window.__fakeHid.sent('a', 0x51).length > n + 1, [polls], {
+                what: 'the poll to go on',
+            });
+            assert.deepEqual(await s.window(), before);
+        },
+    );
 }

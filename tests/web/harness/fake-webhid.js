@@ -14,7 +14,8 @@
     const requestPrefix = "Failed to execute 'requestDevice' on 'HID': ";
     const sendPrefix = "Failed to execute 'sendReport' on 'HIDDevice': ";
     const ERR = {
-        gesture: () => domError('SecurityError', requestPrefix + 'Must be handling a user gesture to show a permission request.'),
+        gesture: () =>
+            domError('SecurityError', requestPrefix + 'Must be handling a user gesture to show a permission request.'),
         openFirst: () => domError('InvalidStateError', 'The device must be opened first.'),
         alreadyOpen: () => domError('InvalidStateError', 'The device is already open.'),
         inProgress: () => domError('InvalidStateError', 'An open() or close() task is in progress.'),
@@ -25,13 +26,27 @@
 
     const report = (id, bits, count) => ({ reportId: id, items: [{ reportSize: bits, reportCount: count }] });
     function collection(usagePage, usage, inputs, outputs) {
-        return { usagePage, usage, type: 1, children: [], inputReports: inputs, outputReports: outputs, featureReports: [] };
+        return {
+            usagePage,
+            usage,
+            type: 1,
+            children: [],
+            inputReports: inputs,
+            outputReports: outputs,
+            featureReports: [],
+        };
     }
     // The dongle's three interfaces as the browser describes them: the keyboard (boot keyboard,
     // no report id), the media and system keys, and the vendor interface with report id 1.
     const DONGLE_INTERFACES = [
         { name: 'keyboard', collections: [collection(0x0001, 0x0006, [report(0, 8, 8)], [report(0, 1, 5)])] },
-        { name: 'keys', collections: [collection(0x000c, 0x0001, [report(2, 16, 1)], []), collection(0x0001, 0x0080, [report(3, 8, 1)], [])] },
+        {
+            name: 'keys',
+            collections: [
+                collection(0x000c, 0x0001, [report(2, 16, 1)], []),
+                collection(0x0001, 0x0080, [report(3, 8, 1)], []),
+            ],
+        },
         { name: 'vendor', collections: [collection(0xff00, 0x0001, [report(1, 8, 63)], [report(1, 8, 63)])] },
     ];
     const FOREIGN_INTERFACES = [
@@ -129,10 +144,12 @@
     const isVendor = (d) => state.get(d).iface.name === 'vendor';
     function matches(d, filter) {
         const c = state.get(d).iface.collections;
-        return (filter.vendorId === undefined || filter.vendorId === d.vendorId)
-            && (filter.productId === undefined || filter.productId === d.productId)
-            && (filter.usagePage === undefined || c.some((x) => x.usagePage === filter.usagePage))
-            && (filter.usage === undefined || c.some((x) => x.usage === filter.usage));
+        return (
+            (filter.vendorId === undefined || filter.vendorId === d.vendorId) &&
+            (filter.productId === undefined || filter.productId === d.productId) &&
+            (filter.usagePage === undefined || c.some((x) => x.usagePage === filter.usagePage)) &&
+            (filter.usage === undefined || c.some((x) => x.usage === filter.usage))
+        );
     }
     function lose(d) {
         state.get(d).opened = false;
@@ -145,7 +162,9 @@
         }
         const copy = Uint8Array.from(data);
         note(Object.assign({ what: 'input', reportId, length: copy.length, bytes: hex(copy) }, where(d)));
-        d.dispatchEvent(new HIDInputReportEvent('inputreport', { device: d, reportId, data: new DataView(copy.buffer) }));
+        d.dispatchEvent(
+            new HIDInputReportEvent('inputreport', { device: d, reportId, data: new DataView(copy.buffer) }),
+        );
         return true;
     }
 
@@ -217,7 +236,9 @@
         sendReport(reportId, data) {
             const s = state.get(this);
             if (arguments.length < 2) {
-                return Promise.reject(new TypeError(sendPrefix + `2 arguments required, but only ${arguments.length} present.`));
+                return Promise.reject(
+                    new TypeError(sendPrefix + `2 arguments required, but only ${arguments.length} present.`),
+                );
             }
             let id;
             let bytes;
@@ -227,7 +248,10 @@
             } catch (e) {
                 return Promise.reject(e);
             }
-            const entry = Object.assign({ what: 'send', reportId: id, length: bytes.length, bytes: hex(bytes) }, where(this));
+            const entry = Object.assign(
+                { what: 'send', reportId: id, length: bytes.length, bytes: hex(bytes) },
+                where(this),
+            );
             note(entry);
             if (s.busy) {
                 entry.outcome = 'in-progress';
@@ -281,10 +305,18 @@
             throw new TypeError(requestPrefix + '1 argument required, but only 0 present.');
         }
         if (options === null || typeof options !== 'object' || options.filters === undefined) {
-            throw new TypeError(requestPrefix + "Failed to read the 'filters' property from 'HIDDeviceRequestOptions': Required member is undefined.");
+            throw new TypeError(
+                requestPrefix +
+                    "Failed to read the 'filters' property from 'HIDDeviceRequestOptions': Required member is undefined.",
+            );
         }
         for (const f of options.filters) {
-            if (f.vendorId === undefined && f.productId === undefined && f.usagePage === undefined && f.usage === undefined) {
+            if (
+                f.vendorId === undefined &&
+                f.productId === undefined &&
+                f.usagePage === undefined &&
+                f.usage === undefined
+            ) {
                 throw new TypeError(requestPrefix + 'A filter must provide a property to filter by.');
             }
             if (f.productId !== undefined && f.vendorId === undefined) {
@@ -305,7 +337,11 @@
         }
         requestDevice(options) {
             const active = navigator.userActivation.isActive;
-            note({ what: 'requestDevice', active, filters: options && options.filters ? structuredClone(options.filters) : null });
+            note({
+                what: 'requestDevice',
+                active,
+                filters: options && options.filters ? structuredClone(options.filters) : null,
+            });
             try {
                 if (options === undefined) {
                     checkFilters(options);
@@ -318,7 +354,8 @@
                 return Promise.reject(e);
             }
             const filters = options.filters;
-            const fits = (dev) => dev.present && dev.devices.some((d) => filters.length === 0 || filters.some((f) => matches(d, f)));
+            const fits = (dev) =>
+                dev.present && dev.devices.some((d) => filters.length === 0 || filters.some((f) => matches(d, f)));
             return new Promise((resolve) => {
                 chooser = {
                     candidates: [...physical.values()].filter(fits).map((d) => d.key),
@@ -330,9 +367,15 @@
                             return;
                         }
                         const chosen = keys.map((k) => physical.get(k)).filter((d) => d && fits(d));
-                        chosen.forEach((d) => { d.granted = true; });
+                        chosen.forEach((d) => {
+                            d.granted = true;
+                        });
                         note({ what: 'chooser-picked', keys: chosen.map((d) => d.key) });
-                        resolve(chosen.flatMap((d) => d.devices.filter((x) => filters.length === 0 || filters.some((f) => matches(x, f)))));
+                        resolve(
+                            chosen.flatMap((d) =>
+                                d.devices.filter((x) => filters.length === 0 || filters.some((f) => matches(x, f))),
+                            ),
+                        );
                     },
                 };
                 if (nextPick !== undefined) {
@@ -395,7 +438,11 @@
             add(key, spec, DONGLE_INTERFACES);
         },
         addForeign(key, spec = {}) {
-            add(key, Object.assign({ vendorId: 0x046d, productId: 0xc077, productName: 'USB Optical Mouse' }, spec), FOREIGN_INTERFACES);
+            add(
+                key,
+                Object.assign({ vendorId: 0x046d, productId: 0xc077, productName: 'USB Optical Mouse' }, spec),
+                FOREIGN_INTERFACES,
+            );
         },
         unplug(key) {
             const d = dev(key);
@@ -475,7 +522,9 @@
         // Reports the page wrote to a dongle's vendor interface with this command code.
         sent(key, command) {
             const code = command.toString(16).padStart(2, '0');
-            return log.filter((e) => e.what === 'send' && e.device === key && e.iface === 'vendor' && e.bytes.startsWith(code));
+            return log.filter(
+                (e) => e.what === 'send' && e.device === key && e.iface === 'vendor' && e.bytes.startsWith(code),
+            );
         },
         // Interfaces other than a dongle's vendor interface that the page opened: must stay empty.
         wrongOpens() {

@@ -22,7 +22,9 @@ function watchPage() {
     const seen = { violations: [], errors: [] };
     Object.defineProperty(window, '__pageWatch', { value: seen, enumerable: false });
     document.addEventListener('securitypolicyviolation', (e) => {
-        seen.violations.push(`${e.violatedDirective} blocked ${e.blockedURI || '(inline)'} at ${e.sourceFile}:${e.lineNumber}`);
+        seen.violations.push(
+            `${e.violatedDirective} blocked ${e.blockedURI || '(inline)'} at ${e.sourceFile}:${e.lineNumber}`,
+        );
     });
     window.addEventListener('error', (e) => seen.errors.push(String(e.message)));
     window.addEventListener('unhandledrejection', (e) => seen.errors.push(`unhandled rejection: ${e.reason}`));
@@ -91,14 +93,19 @@ export class PageSession {
         page.on('request', (r) => session.requests.push(r.url()));
         page.on('requestfailed', (r) => session.failedRequests.push(`${r.url()}: ${r.failure()?.errorText}`));
         if (options.scale || options.viewport) {
-            await page.setViewport(Object.assign({ width: 1000, height: 760, deviceScaleFactor: options.scale ?? 1 }, options.viewport));
+            await page.setViewport(
+                Object.assign({ width: 1000, height: 760, deviceScaleFactor: options.scale ?? 1 }, options.viewport),
+            );
         }
         if (options.colorScheme) {
             await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: options.colorScheme }]);
         }
         if (options.downloads) {
             await session.client.send('Browser.setDownloadBehavior', {
-                behavior: 'allow', downloadPath: options.downloads, browserContextId: context.id, eventsEnabled: true,
+                behavior: 'allow',
+                downloadPath: options.downloads,
+                browserContextId: context.id,
+                eventsEnabled: true,
             });
         }
         await page.evaluateOnNewDocument(watchPage);
@@ -123,7 +130,11 @@ export class PageSession {
     // The browser's own zoom: the page's CSS pixels grow, the window stays as wide in CSS pixels.
     async setZoom(factor) {
         const { width, height } = this.page.viewport() ?? { width: 1000, height: 760 };
-        await this.page.setViewport({ width: Math.round(width / factor), height: Math.round(height / factor), deviceScaleFactor: factor });
+        await this.page.setViewport({
+            width: Math.round(width / factor),
+            height: Math.round(height / factor),
+            deviceScaleFactor: factor,
+        });
     }
 
     // Runs fn(...args) in the page as a script would, with no user gesture; gives its value.
@@ -139,10 +150,14 @@ export class PageSession {
 
     // The fake WebHID's control (see fake-webhid.js).
     hid(method, ...args) {
-        return this.peek((m, a) => {
-            const v = window.__fakeHid[m](...a);
-            return v === undefined ? null : v;
-        }, method, args);
+        return this.peek(
+            (m, a) => {
+                const v = window.__fakeHid[m](...a);
+                return v === undefined ? null : v;
+            },
+            method,
+            args,
+        );
     }
 
     // Waits, without a gesture, until fn(...args) gives a truthy value; gives that value. Bounded.
@@ -155,7 +170,9 @@ export class PageSession {
                 return last;
             }
             if (Date.now() > end) {
-                throw new Error(`waited ${timeout} ms for ${what}; last saw ${JSON.stringify(last)}\n${await this.describe()}`);
+                throw new Error(
+                    `waited ${timeout} ms for ${what}; last saw ${JSON.stringify(last)}\n${await this.describe()}`,
+                );
             }
             await new Promise((r) => setTimeout(r, 25));
         }
@@ -170,7 +187,8 @@ export class PageSession {
                 out[el.dataset.controlId] = {
                     text: el.textContent,
                     colour: style.color,
-                    visible: style.visibility !== 'hidden' && style.display !== 'none' && el.getClientRects().length > 0,
+                    visible:
+                        style.visibility !== 'hidden' && style.display !== 'none' && el.getClientRects().length > 0,
                 };
             }
             return out;
@@ -183,10 +201,18 @@ export class PageSession {
 
     // Waits until control `id` shows `text` (and, if given, in `colour`).
     waitForText(id, text, { colour, timeout } = {}) {
-        return this.waitFor((selector, wantedId, wanted, wantedColour) => {
-            const el = document.querySelector(`${selector}[data-control-id="${wantedId}"]`);
-            return el !== null && el.textContent === wanted && (!wantedColour || getComputedStyle(el).color === wantedColour);
-        }, [CONTROL, id, text, colour ?? null], { timeout, what: `control ${id} to show ${JSON.stringify(text)}${colour ? ' in ' + colour : ''}` });
+        return this.waitFor(
+            (selector, wantedId, wanted, wantedColour) => {
+                const el = document.querySelector(`${selector}[data-control-id="${wantedId}"]`);
+                return (
+                    el !== null &&
+                    el.textContent === wanted &&
+                    (!wantedColour || getComputedStyle(el).color === wantedColour)
+                );
+            },
+            [CONTROL, id, text, colour ?? null],
+            { timeout, what: `control ${id} to show ${JSON.stringify(text)}${colour ? ' in ' + colour : ''}` },
+        );
     }
 
     // The open message box, or null: {caption, text, icon, focused}.
@@ -274,7 +300,11 @@ export function pageTest(name, options, body) {
             await body(session, t);
             const troubles = await session.troubles();
             if (!options.allowTroubles) {
-                assert.deepEqual(troubles, { violations: [], errors: [], dialogs: [], failedRequests: [] }, 'the page ran clean');
+                assert.deepEqual(
+                    troubles,
+                    { violations: [], errors: [], dialogs: [], failedRequests: [] },
+                    'the page ran clean',
+                );
             }
         } catch (e) {
             const base = await session.saveArtifacts(`${path.basename(process.argv[1] ?? 'web')}-${name}`);

@@ -43,7 +43,16 @@ export async function assertAtRest(s, status = TEXT.disconnected) {
     const w = await s.window();
     assert.equal(w[ID.STATUS].text, status);
     assert.equal(w[ID.STATUS].colour, status === TEXT.connected ? COLOUR.darkGreen : COLOUR.red);
-    for (const id of [ID.INFO1, ID.INFO2, ID.DONGLE_PAR1, ID.DONGLE_STATE, ID.DONGLE_PAR2, ID.KEYBOARD_PAR1, ID.KEYBOARD_STATE, ID.KEYBOARD_PAR2]) {
+    for (const id of [
+        ID.INFO1,
+        ID.INFO2,
+        ID.DONGLE_PAR1,
+        ID.DONGLE_STATE,
+        ID.DONGLE_PAR2,
+        ID.KEYBOARD_PAR1,
+        ID.KEYBOARD_STATE,
+        ID.KEYBOARD_PAR2,
+    ]) {
         assert.equal(w[id].text, TEXT.default, `control ${id}`);
     }
     for (const [id, colour] of Object.entries(FIXED_COLOURS)) {
@@ -58,11 +67,14 @@ export function recordChanges(s) {
     return s.peek((selector) => {
         const seen = [];
         Object.defineProperty(window, '__changes', { value: seen, configurable: true });
-        const note = (el) => seen.push({ id: Number(el.dataset.controlId), text: el.textContent, colour: getComputedStyle(el).color });
+        const note = (el) =>
+            seen.push({ id: Number(el.dataset.controlId), text: el.textContent, colour: getComputedStyle(el).color });
         new MutationObserver((records) => {
             const touched = new Set();
             for (const r of records) {
-                const el = (r.target.nodeType === Node.ELEMENT_NODE ? r.target : r.target.parentElement)?.closest(selector);
+                const el = (r.target.nodeType === Node.ELEMENT_NODE ? r.target : r.target.parentElement)?.closest(
+                    selector,
+                );
                 if (el) {
                     touched.add(el);
                 }
@@ -83,7 +95,9 @@ export async function changesOf(s, id) {
 // Waits until the page has asked for its granted devices and had its answer, and for the page's
 // own follow-up to run; used before asserting that something did not happen.
 export async function settled(s, ms = 300) {
-    await s.waitFor(() => window.__fakeHid.log('getDevices').length > 0, [], { what: 'the page to ask for its devices' });
+    await s.waitFor(() => window.__fakeHid.log('getDevices').length > 0, [], {
+        what: 'the page to ask for its devices',
+    });
     await new Promise((r) => setTimeout(r, ms));
 }
 
