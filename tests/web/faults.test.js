@@ -298,3 +298,54 @@ pageTest(
         await s.waitForNoBox();
     },
 );
+
+// Pulled out in the middle of an exchange: the window must not wait for an answer that cannot
+// come, and must take the dongle again when it is back.
+const PULLED_OUT = [
+    { name: 'after its first identification reply', setup: [['set', 'a', { unplugAfterInputs: 1 }]] },
+    { name: 'during an identification write that does not end', setup: [['failWrites', 'a', ['hang']]], pull: true },
+];
+for (const c of PULLED_OUT) {
+    pageTest(
+        `a dongle pulled out ${c.name}: Disconnected, and a replug connects`,
+        { setup: [...DONGLE, ...c.setup] },
+        async (s) => {
+            await s.waitFor(() => window.__fakeHid.sent('a', 0x0d).length === 1, [], { what: 'the identification' });
+            if (c.pull) {
+                await s.hid('unplug', 'a');
+            }
+            await s.waitForText(ID.STATUS, TEXT.disconnected, { colour: COLOUR.red });
+            const w = await s.window();
+            assert.deepEqual([w[ID.INFO1].text, w[ID.INFO2].text], [TEXT.default, TEXT.default]);
+            if (await s.box()) {
+                await s.page.keyboard.press('Enter');
+                await s.waitForNoBox();
+            }
+            await s.hid('plug', 'a');
+            await connected(s);
+            await morePolls(s, 'a', 1);
+            assert.deepEqual(await s.hid('opened'), [{ device: 'a', iface: 'vendor' }]);
+        },
+    );
+}
+
+pageTest(
+    'plugged in and out quickly five times: one connection at the end, one interface open',
+    { setup: DONGLE },
+    async (s) => {
+        await connected(s);
+        for (let i = 0; i < 5; i += 1) {
+            await s.hid('unplug', 'a');
+            await s.hid('plug', 'a');
+        }
+        await connected(s);
+        await morePolls(s, 'a', 2);
+        assert.deepEqual(await s.hid('opened'), [{ device: 'a', iface: 'vendor' }]);
+        const refused = await s.peek(
+            () =>
+                window.__fakeHid.log('send').filter((e) => e.outcome === 'not-open' || e.outcome === 'in-progress')
+                    .length,
+        );
+        assert.equal(refused, 0, 'no write to a device that was not open');
+    },
+);

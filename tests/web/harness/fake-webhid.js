@@ -165,6 +165,11 @@
         d.dispatchEvent(
             new HIDInputReportEvent('inputreport', { device: d, reportId, data: new DataView(copy.buffer) }),
         );
+        // A dongle pulled out just after it sent this report.
+        const dev = state.get(d).dev;
+        if (dev.unplugAfterInputs > 0 && --dev.unplugAfterInputs === 0) {
+            later(0, () => control.unplug(dev.key));
+        }
         return true;
     }
 
@@ -412,6 +417,7 @@
             present: spec.present ?? true,
             granted: spec.granted ?? true,
             openFails: false,
+            unplugAfterInputs: 0, // set: pulled out after that many input reports
             writeDelayMs: spec.writeDelayMs ?? 1,
             replyDelayMs: spec.replyDelayMs ?? 2,
             writeFaults: [],
