@@ -226,6 +226,8 @@ pageTest(
             { what: 'the About box with the focus in it' },
         );
         assert.ok(about.includes('Lunafer，1.0 版') && about.includes('Pairs a dongle and keyboard'), about);
+        const [box] = await accessibleNodes(s, 'dialog[open]');
+        assert.deepEqual([box.role, box.name, box.modal], ['dialog', '关于 Lunafer', true]);
         await s.page.keyboard.press('Escape');
         await s.waitFor(
             (b) => !document.querySelector('dialog[open]') && document.activeElement.matches(b),

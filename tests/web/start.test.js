@@ -5,6 +5,16 @@ import { CONNECT_BUTTON, NOTICE, VIRTUAL_BUTTON } from './harness/contract.js';
 import { pageTest } from './harness/session.js';
 import { assertAtRest, COLOUR, DEFAULT_INFO1, DEFAULT_INFO2, ID, settled, TEXT } from './harness/window.js';
 
+// The faces Chromium drew a node's text in.
+async function renderedFonts(s, selector) {
+    await s.client.send('DOM.enable');
+    await s.client.send('CSS.enable');
+    const { root } = await s.client.send('DOM.getDocument', { depth: 0 });
+    const { nodeId } = await s.client.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+    const { fonts } = await s.client.send('CSS.getPlatformFontsForNode', { nodeId });
+    return fonts.map((f) => f.familyName);
+}
+
 const ZEROS = (n) => Array(n).fill('00').join(' ');
 
 pageTest(
@@ -22,6 +32,12 @@ pageTest(
         assert.deepEqual([ask.reportId, ask.length, ask.bytes], [1, 63, `0d ${ZEROS(62)}`]);
         // Nothing asked the user: a start has no gesture to ask with.
         assert.deepEqual(await s.hid('log', 'requestDevice'), []);
+        // The status line asks for its Chinese face first and is drawn in a CJK face here.
+        assert.match(
+            await s.peek(() => getComputedStyle(document.querySelector('[data-control-id="1000"]')).fontFamily),
+            /^"?微软雅黑/,
+        );
+        assert.ok((await renderedFonts(s, '[data-control-id="1000"]')).some((f) => /CJK|YaHei|微软雅黑/.test(f)));
     },
 );
 
