@@ -241,11 +241,14 @@ export class PageSession {
     // Errors, violations and dialogs the page caused.
     async troubles() {
         const watched = await this.peek(() => window.__pageWatch);
+        // Any interface but a dongle's vendor interface, opened: a keyboard's keys could be read.
+        const wrongOpens = await this.peek(() => (window.__fakeHid ? window.__fakeHid.wrongOpens() : []));
         return {
             violations: watched.violations,
             errors: watched.errors,
             dialogs: this.dialogs,
             failedRequests: this.failedRequests,
+            wrongOpens,
         };
     }
 
@@ -288,7 +291,8 @@ export class PageSession {
 }
 
 // A test on a fresh page: on failure the screenshot, the page's console and the fake's log go to
-// build/web/test-output/; at the end the page must have raised no error, alert or violation.
+// build/web/test-output/; at the end the page must have raised no error, alert or violation, and
+// opened no interface but a dongle's vendor interface.
 export function pageTest(name, options, body) {
     if (typeof options === 'function') {
         body = options;
@@ -302,7 +306,7 @@ export function pageTest(name, options, body) {
             if (!options.allowTroubles) {
                 assert.deepEqual(
                     troubles,
-                    { violations: [], errors: [], dialogs: [], failedRequests: [] },
+                    { violations: [], errors: [], dialogs: [], failedRequests: [], wrongOpens: [] },
                     'the page ran clean',
                 );
             }
