@@ -19,6 +19,8 @@ const FLAGS = [
     '--disable-default-apps',
     '--disable-extensions',
     '--mute-audio',
+    // CI containers give /dev/shm a few MB, too little for Chromium's shared memory.
+    '--disable-dev-shm-usage',
 ];
 
 export async function launchBrowser(extraArgs = []) {
