@@ -55,7 +55,11 @@ class PageShell {
                     : 'The browser offers WebHID only to secure pages: open this page over https or on localhost, or try it with the virtual dongle.',
             );
         }
-        createLunaferCore({ lunafer: { events: this.events, hid: this.hid, view: this.view, page: this } });
+        const stopped = (what) => this.notice(`The program has stopped (${what}). Reload the page to start it again.`);
+        createLunaferCore({
+            lunafer: { events: this.events, hid: this.hid, view: this.view, page: this },
+            onAbort: stopped,
+        }).then(undefined, (e) => stopped(e?.message ?? e));
     }
 
     // From a click only: the browser shows its chooser for a user gesture alone.
