@@ -7,13 +7,12 @@ mergeInto(LibraryManager.library, {
 
     lunafer_hid_list: function (words, capacity) {
         return Asyncify.handleAsync(async function () {
-            const listed = await Module['lunafer']['hid'].list();
-            if (listed === null) {
+            const listing = await Module['lunafer']['hid'].listing(capacity);
+            if (listing === null) {
                 return -1;
             }
-            const count = Math.min(listed.length, capacity);
-            HEAP32.set(listed.slice(0, count), words >> 2);
-            return count;
+            HEAP32.set(listing, words >> 2);
+            return listing.length;
         });
     },
 

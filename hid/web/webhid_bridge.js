@@ -6,6 +6,9 @@
 // What an input report queue holds before the oldest report is dropped: the native ports'
 // input buffers (32 on Windows) hold as much.
 const INPUT_REPORT_QUEUE_CAPACITY = 32;
+// What DecodeListing (webhid_interfaces.h) takes at most.
+const MAX_LISTED_INTERFACES = 64;
+const MAX_COLLECTIONS = 64;
 const READ_GONE = -1;
 const READ_TIMED_OUT = -2;
 // OpenError of hid/hid_system.h.
@@ -82,13 +85,13 @@ class WebHidBridge {
         return number;
     }
 
-    // The granted interfaces as numbers (see DecodeListing in webhid_interfaces.h), or null when
-    // the browser refused the listing.
+    // The granted interfaces as numbers (see DecodeListing in webhid_interfaces.h), each
+    // interface's own, or null when the browser refused the listing.
     async list() {
         this.arrivalPending = false;
         const hid = this.hid;
         if (!hid) {
-            return [0];
+            return [];
         }
         let devices;
         try {
@@ -97,14 +100,30 @@ class WebHidBridge {
             return null;
         }
         this.devices.clear();
-        const words = [devices.length];
-        for (const device of devices) {
-            const collections = Array.from(device.collections ?? []);
-            words.push(this.numberOf(device), device.vendorId & 0xffff, device.productId & 0xffff, collections.length);
+        return devices.map((device) => {
+            const collections = Array.from(device.collections ?? []).slice(0, MAX_COLLECTIONS);
+            const words = [this.numberOf(device), device.vendorId & 0xffff, device.productId & 0xffff, collections.length];
             for (const collection of collections) {
-                const ids = [...outputReportIds(collection)];
+                const ids = [...new Set(outputReportIds(collection))];
                 words.push((collection.usagePage ?? 0) & 0xffff, ids.length, ...ids);
             }
+            return words;
+        });
+    }
+
+    // The listing in at most `capacity` numbers: the count, then the interfaces that fit whole.
+    async listing(capacity) {
+        const interfaces = await this.list();
+        if (interfaces === null) {
+            return null;
+        }
+        const words = [0];
+        for (const iface of interfaces.slice(0, MAX_LISTED_INTERFACES)) {
+            if (words.length + iface.length > capacity) {
+                break;
+            }
+            words.push(...iface);
+            words[0] += 1;
         }
         return words;
     }
