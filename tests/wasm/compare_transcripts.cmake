@@ -1,4 +1,8 @@
 # Runs the dialog's transcript in WebAssembly under node and natively; they must be the same.
+# LUNAFER_NATIVE_TRANSCRIPT in the environment names another native build's program.
+if(DEFINED ENV{LUNAFER_NATIVE_TRANSCRIPT})
+    set(NATIVE $ENV{LUNAFER_NATIVE_TRANSCRIPT})
+endif()
 execute_process(COMMAND ${NODE} ${WASM} OUTPUT_VARIABLE wasm RESULT_VARIABLE wasm_result)
 if(NOT wasm_result EQUAL 0)
     message(FATAL_ERROR "the WebAssembly transcript failed (${wasm_result})")
