@@ -170,6 +170,10 @@ class WindowView {
         this.labels = []; // template index -> element
         this.nextBox = 1;
         this.about = null;
+        // Fetched now, so that the About box shows its icon also once the network is gone.
+        this.aboutIcon = new Image();
+        this.aboutIcon.src = 'lunafer.svg';
+        this.aboutIcon.alt = 'Lunafer';
         const list = root.querySelector('[role="menu"]');
         this.menuList = list;
         this.menu = new WindowMenu(root.querySelector('[data-action="menu"]'), list, (item) => {
@@ -374,9 +378,8 @@ class WindowView {
     addAboutControl(c) {
         let el;
         if (c.kind === CONTROL_KIND.ICON) {
-            el = element('img', 'control icon');
-            el.src = 'lunafer.svg';
-            el.alt = 'Lunafer';
+            el = this.aboutIcon;
+            el.className = 'control icon';
         } else if (c.kind === CONTROL_KIND.PUSH_BUTTON || c.kind === CONTROL_KIND.DEF_PUSH_BUTTON) {
             el = element('button', 'control button', c.text);
             el.type = 'button';
