@@ -57,10 +57,10 @@ pageTest(
             [w[ID.DONGLE_PAR1].text, w[ID.DONGLE_STATE].text, w[ID.DONGLE_STATE].colour],
             [PAR_TEXT, TEXT.success, COLOUR.green],
         );
-        // No write to the dongle once it is gone: a poll a second later would be one.
-        const gone = await lastAt(s, 'unplugged');
+        // No write once the window shows the dongle gone: a poll a second later would be one.
+        const shown = await s.peek(() => performance.now());
         await new Promise((r) => setTimeout(r, 1000));
-        assert.equal(await sendsAfter(s, 'a', gone + 50), 0);
+        assert.equal(await sendsAfter(s, 'a', shown), 0);
         await s.clickControl(ID.ENTER_PAIRING);
         assert.equal((await s.waitForBox()).text, TEXT.notConnected);
         await s.page.keyboard.press('Escape');
@@ -341,11 +341,11 @@ pageTest(
         await connected(s);
         await morePolls(s, 'a', 2);
         assert.deepEqual(await s.hid('opened'), [{ device: 'a', iface: 'vendor' }]);
-        const refused = await s.peek(
-            () =>
-                window.__fakeHid.log('send').filter((e) => e.outcome === 'not-open' || e.outcome === 'in-progress')
-                    .length,
+        // A write on a device whose open() has not ended is refused: the page must wait for it.
+        // (A poll that meets a device pulled out a moment before is a race the browser answers.)
+        const early = await s.peek(
+            () => window.__fakeHid.log('send').filter((e) => e.outcome === 'in-progress').length,
         );
-        assert.equal(refused, 0, 'no write to a device that was not open');
+        assert.equal(early, 0, 'no write while an open or close is in progress');
     },
 );

@@ -72,10 +72,16 @@ const PAR = [0x12, 0x34, 0xab, 0x05, 0x00];
 const folderA = downloads('watch');
 pageTest(
     'a session recorded in the page plays back in lunaferctl to the same texts',
-    { setup: [['addDongle', 'a']], downloads: folderA },
+    // The dongle holds PAR before the page connects, so the first recorded poll carries it.
+    {
+        setup: [
+            ['addDongle', 'a'],
+            ['setStatus', 'a', { donglePar1: PAR }],
+        ],
+        downloads: folderA,
+    },
     async (s) => {
         await s.waitForText(ID.INFO2, DEFAULT_INFO2);
-        await s.hid('setStatus', 'a', { donglePar1: PAR });
         await s.waitForText(ID.DONGLE_PAR1, formatAddress(PAR));
         await recordChanges(s);
         for (const [dongleState, keyboardState, qualifier, text] of STATES) {
