@@ -404,26 +404,26 @@
         dev.devices = dev.interfaces.map((iface) => new HIDDevice(dev, iface));
     }
 
-    function add(key, spec, interfaces) {
+    function add(key, options, interfaces) {
         if (physical.has(key)) {
             throw new Error(`a device ${key} is there already`);
         }
         const dev = {
             key,
-            vendorId: spec.vendorId ?? DONGLE_VID,
-            productId: spec.productId ?? DONGLE_PID,
-            productName: spec.productName ?? 'USB Receiver',
-            serial: spec.serial ?? true,
-            present: spec.present ?? true,
-            granted: spec.granted ?? true,
+            vendorId: options.vendorId ?? DONGLE_VID,
+            productId: options.productId ?? DONGLE_PID,
+            productName: options.productName ?? 'USB Receiver',
+            serial: options.serial ?? true,
+            present: options.present ?? true,
+            granted: options.granted ?? true,
             openFails: false,
             unplugAfterInputs: 0, // set: pulled out after that many input reports
-            writeDelayMs: spec.writeDelayMs ?? 1,
-            replyDelayMs: spec.replyDelayMs ?? 2,
+            writeDelayMs: options.writeDelayMs ?? 1,
+            replyDelayMs: options.replyDelayMs ?? 2,
             writeFaults: [],
             hungWrites: [],
-            interfaces: spec.interfaces ? interfaces.filter((i) => spec.interfaces.includes(i.name)) : interfaces,
-            model: interfaces === DONGLE_INTERFACES ? new DongleModel(spec.model ?? {}) : null,
+            interfaces: options.interfaces ? interfaces.filter((i) => options.interfaces.includes(i.name)) : interfaces,
+            model: interfaces === DONGLE_INTERFACES ? new DongleModel(options.model ?? {}) : null,
         };
         makeDevices(dev);
         physical.set(key, dev);
@@ -440,13 +440,13 @@
 
     // What the tests call, by page evaluation without a user gesture.
     const control = {
-        addDongle(key, spec = {}) {
-            add(key, spec, DONGLE_INTERFACES);
+        addDongle(key, options = {}) {
+            add(key, options, DONGLE_INTERFACES);
         },
-        addForeign(key, spec = {}) {
+        addForeign(key, options = {}) {
             add(
                 key,
-                Object.assign({ vendorId: 0x046d, productId: 0xc077, productName: 'USB Optical Mouse' }, spec),
+                Object.assign({ vendorId: 0x046d, productId: 0xc077, productName: 'USB Optical Mouse' }, options),
                 FOREIGN_INTERFACES,
             );
         },
