@@ -87,6 +87,19 @@ def group_recordings():
     expect("removal-in-info", ["status"], 1, err=["was pulled out"])
 
 
+def group_speeds():
+    """A replay ends as recorded at every speed: waits bounded by time run on the recording's clock."""
+    cases = [("info-stream-timeout", ["info"], 6, "did not answer the identification request within about a second")]
+    for name, args, code, why in cases:
+        file = os.path.join(RECORDINGS, name + ".hidrec")
+        results = {}
+        for speed in ("0", "1", "4"):
+            rc, stdout, stderr = run("--replay", file, "--replay-speed", speed, *args)
+            results[speed] = (rc, stdout, stderr)
+            check(f"{name} at {speed}", rc == code and why in stderr, f"exit {rc}\nstdout: {stdout}\nstderr: {stderr}")
+        check(name, len(set(results.values())) == 1, f"the speeds end differently: {results!r}")
+
+
 def group_departure():
     """A command that writes another request than the recording stops at that line, exit 2."""
     pair = os.path.join(RECORDINGS, "pair.hidrec")
@@ -144,8 +157,8 @@ def group_badfiles():
         check(" ".join(args), rc == 2 and why in stderr, f"exit {rc}: {stderr!r}")
 
 
-GROUPS = {"roundtrip": group_roundtrip, "recordings": group_recordings, "departure": group_departure,
-          "badfiles": group_badfiles}
+GROUPS = {"roundtrip": group_roundtrip, "recordings": group_recordings, "speeds": group_speeds,
+          "departure": group_departure, "badfiles": group_badfiles}
 
 if __name__ == "__main__":
     started = time.monotonic()
