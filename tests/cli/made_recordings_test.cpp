@@ -42,7 +42,8 @@ TEST(MadeRecordings, AreWhatTheCommandRecordsOnTheVirtualDongle) {
     for (const MadeRecording& c : cases) {
         SCOPED_TRACE(c.name);
         fixture::CliFixture cli;
-        c.fault(cli.hid.faults(sim::PopulateScenario(cli.hid)));
+        // The same path on every platform, so that every build makes the same file.
+        c.fault(cli.hid.faults(cli.hid.AddDongle({}, "/dev/hidraw-sim1#vid_1fc9&pid_e8d8&mi_02")));
         const std::string made = ::testing::TempDir() + c.name + ".hidrec";
         {
             auto created = record::RecordingWriter::Create(
