@@ -19,9 +19,9 @@ inline constexpr int RECORDING_FORMAT_VERSION = 1;
 inline constexpr int STREAMS_FORMAT_VERSION = 2;
 
 // Bounds a reader holds every file to, whatever the file claims.
-inline constexpr std::size_t MAX_LINE_LENGTH = 4096;
+inline constexpr std::size_t MAX_LINE_LENGTH = 16384;               // a listing of MAX_LISTED_PATHS paths
 inline constexpr std::uint64_t MAX_RECORDING_BYTES = 512ULL << 20;  // days of polling
-inline constexpr std::size_t MAX_LISTED_PATHS = 32;
+inline constexpr std::size_t MAX_LISTED_PATHS = 128;                // a USB bus holds at most 127 devices
 inline constexpr std::size_t MAX_PATH_LENGTH = 1024;
 inline constexpr std::size_t MAX_NAME_LENGTH = 64;
 inline constexpr std::int64_t MAX_OFFSET_US = 366LL * 24 * 3600 * 1000000;  // a year

@@ -347,6 +347,26 @@ std::string StreamMark(std::uint32_t stream) {
 
 }  // namespace
 
+std::uint32_t MarkedStream(std::string_view line) {
+    // "T: time @N ...": the third token.
+    std::size_t at = 0;
+    for (int token = 0; token < 2; ++token) {
+        at = line.find(' ', at);
+        if (at == std::string_view::npos) {
+            return 0;
+        }
+        at = line.find_first_not_of(" \t", at);
+        if (at == std::string_view::npos) {
+            return 0;
+        }
+    }
+    if (line[at] != '@') {
+        return 0;
+    }
+    const std::string_view mark = line.substr(at + 1, line.find_first_of(" \t\r", at) - at - 1);
+    return Number<std::uint32_t>(mark, 1, MAX_STREAM_NUMBER).value_or(0);
+}
+
 std::string EscapePath(std::string_view path) {
     std::string text;
     for (const char c : path) {

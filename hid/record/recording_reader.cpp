@@ -47,6 +47,9 @@ ReadStep RecordingReader::Next() {
         if (!ended) {
             return Fail("the last line is cut off (it has no line end); remove it to replay the rest");
         }
+        if (resumed_ && only_ && MarkedStream(text) != *only_) {
+            continue;
+        }
         ParsedLine parsed = ParseLine(text);
         if (const auto* bad = std::get_if<LineError>(&parsed)) {
             return Fail(bad->message);

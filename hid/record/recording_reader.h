@@ -41,6 +41,9 @@ public:
     RecordingReader(std::istream& in, Resumed at);
 
     ReadStep Next();
+    // A resumed reader for one conversation: the other conversations' lines are passed over
+    // without being read into events.
+    void OnlyStream(std::uint32_t stream) { only_ = stream; }
     // Where the last line read ends: its number and the bytes up to its end.
     Resumed position() const { return {line_, bytes_, version_}; }
 
@@ -53,6 +56,7 @@ private:
     std::uint64_t bytes_ = 0;
     bool headerSeen_ = false;
     bool resumed_ = false;
+    std::optional<std::uint32_t> only_;
     int version_ = RECORDING_FORMAT_VERSION;
     std::int64_t lastOffsetUs_ = 0;
     std::uint32_t opens_ = 0;

@@ -17,22 +17,22 @@ public:
     // From a place another cursor has played to in the same file, which has been checked.
     ReplayCursor(std::unique_ptr<std::istream> in, std::uint32_t stream, RecordingReader::Resumed at);
 
-    // The next line of this conversation, the end, or what is wrong with the file there.
-    const ReadStep& next() const { return next_; }
+    // The next line of this conversation, the end, or what is wrong with the file there. Read
+    // when first asked for: a conversation that is over never reads on through the others' lines.
+    const ReadStep& next() const;
     // The next line has been played: the one after it becomes next.
     void Advance();
     // Where the last line played ends.
     const RecordingReader::Resumed& played() const { return played_; }
 
 private:
-    void ReadOwn();
-
     std::unique_ptr<std::istream> in_;
-    RecordingReader reader_;
+    mutable RecordingReader reader_;
     std::uint32_t stream_;
-    ReadStep next_;
+    mutable ReadStep next_;
+    mutable bool stale_ = true;  // next_ is yet to be read
     RecordingReader::Resumed played_;
-    RecordingReader::Resumed afterNext_;
+    mutable RecordingReader::Resumed afterNext_;
 };
 
 }  // namespace lunafer::record

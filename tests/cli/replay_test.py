@@ -124,13 +124,13 @@ def group_badfiles():
         "version": ("V: 7 lunaferctl 1.0.0.4 linux\n", "line 1: this recording has format version 7"),
         "hex": (head + "O: 000000.000001 1 p ok\nE: 000000.000002 1 200 0 completed 2 01 xz\n",
                 "line 3: 'xz' is not a hex byte"),
-        "count": (head + "L: 000000.000001 ok 2000000000 p\n", "line 2: the path count must be 0 to 32"),
+        "count": (head + "L: 000000.000001 ok 2000000000 p\n", "line 2: the path count must be 0 to 128"),
         "lying count": (head + "O: 000000.000001 1 p ok\nE: 000000.000002 1 200 0 completed 64 01\n",
                         "the byte count says 64 but 1 bytes follow"),
         "time": (head + "D: 99999999999999.000000 arrival\n", "line 2: the time"),
         "wait": (head + "O: 000000.000001 1 p ok\nE: 000000.000002 1 200 99999999999999 timed-out 0\n",
                  "line 3: the wait"),
-        "long line": (head + "# " + "x" * 50_000_000 + "\n", "line 2: the line is longer than 4096"),
+        "long line": (head + "# " + "x" * 50_000_000 + "\n", "line 2: the line is longer than 16384"),
         "binary": (head + "\x00\xff\x1b[2Jgarbage\n", "line 2: unknown line type '\\x00\\xff\\x1b[2Jga...'"),
     }
     with tempfile.TemporaryDirectory() as work:

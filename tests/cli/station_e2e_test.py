@@ -204,17 +204,20 @@ def counts(summary):
 
 def group_replay():
     """station --record, then --replay of its file: the same outcomes, printed and logged, times aside."""
-    for name, extra, ext in (("csv", [], "csv"), ("json", ["--json"], "jsonl")):
+    # Arrivals one after another, in each log format; and more dongles at once than one listing
+    # used to hold.
+    for name, arrivals, gap, extra, ext in (("csv", 6, "400", [], "csv"), ("json", 6, "400", ["--json"], "jsonl"),
+                                            ("40 at once", 40, "0", [], "csv")):
         with tempfile.TemporaryDirectory() as directory:
             file = os.path.join(directory, "station.hidrec")
             live_log = os.path.join(directory, "live." + ext)
             options = ["--timeout", "2", "--log"]
-            process = start("--sim-arrivals", "6", "--sim-gap", "400", "--sim-pairing", "mixed", "--record", file,
-                            *extra, *options, live_log)
-            lines = read_lines(process, 6)
+            process = start("--sim-arrivals", str(arrivals), "--sim-gap", gap, "--sim-pairing", "mixed", "--record",
+                            file, *extra, *options, live_log)
+            lines = read_lines(process, arrivals)
             process.send_signal(signal.SIGINT)
             rest, err = process.communicate(timeout=30)
-            check(name + " live", process.returncode == 0 and len(lines) == 6, f"exit {process.returncode}: {err}")
+            check(name + " live", process.returncode == 0 and len(lines) == arrivals, f"exit {process.returncode}: {err}")
             live_out = lines + rest.splitlines(keepends=True)
             with open(live_log, encoding="utf-8") as log:
                 live_records = log.read().splitlines()
@@ -236,7 +239,7 @@ def group_replay():
                 with open(replay_log, encoding="utf-8") as log:
                     replayed_records = log.read().splitlines()
                 check(what + ": log", sorted(map(without_times, replayed_records)) ==
-                      sorted(map(without_times, live_records)) and len(live_records) >= 6,
+                      sorted(map(without_times, live_records)) and len(live_records) >= arrivals,
                       f"live {live_records!r}\nreplayed {replayed_records!r}")
 
     # Each program replays only the recordings of its kind, and says so.

@@ -83,7 +83,7 @@ TEST(RecordingLine, BadLinesSayWhatIsWrong) {
         {"D: 99999999999.000000 arrival", "up to a year"},
         {"D: 000001.000000 departure", "'arrival' or 'removal'"},
         {"L: 000001.000000 ok 3 a b", "says 3 but 2 paths follow"},
-        {"L: 000001.000000 ok 4000000000", "0 to 32"},
+        {"L: 000001.000000 ok 4000000000", "0 to 128"},
         {"L: 000001.000000 ok 1 %zz", "escaped path"},
         {"L: 000001.000000 ok 1 abc%4", "escaped path"},
         {"O: 000001.000000 0 p ok", "device number"},
@@ -98,20 +98,39 @@ TEST(RecordingLine, BadLinesSayWhatIsWrong) {
         {"E: 000001.000000 1 30 5 timed-out 1 ff", "brings no bytes"},
         {"E: 000001.000000 1 30 5 lost 0", "completed, timed-out or failed"},
         {"U: 000001.000000 click 0", "control id"},
-        {"E: 000001.000000 1 30 5 completed 1" + ff64 + ff64, "too many fields"},
-        {"D: 000001.000000 " + std::string(5000, 'x'), "longer than 4096"},
+        {"E: 000001.000000 1 30 5 completed 1" + ff64 + ff64 + ff64 + ff64, "too many fields"},
+        {"D: 000001.000000 " + std::string(20000, 'x'), "longer than 16384"},
         {"U: 000001.000000 interrupt now", "or 'interrupt'"},
         {"O: 000001.000000 @0 1 p ok", "@1 to @1000000"},
         {"O: 000001.000000 @1000001 1 p ok", "@1 to @1000000"},
         {"O: 000001.000000 @x 1 p ok", "@1 to @1000000"},
         {"D: 000001.000000 @2 arrival", "belong to the program"},
         {"U: 000001.000000 @2 interrupt", "belong to the program"},
-        {"E: 000001.000000 @2 1 30 5 completed 1" + ff64 + ff64, "too many fields"},
+        {"E: 000001.000000 @2 1 30 5 completed 1" + ff64 + ff64 + ff64 + ff64, "too many fields"},
     };
     for (const auto& c : cases) {
         const ParsedLine parsed = ParseLine(c.line);
         ASSERT_TRUE(std::holds_alternative<LineError>(parsed)) << c.line;
         EXPECT_THAT(std::get<LineError>(parsed).message, HasSubstr(std::string(c.why))) << c.line;
+    }
+}
+
+TEST(RecordingLine, TheMarkOfALineIsFoundWithoutReadingIt) {
+    const struct {
+        std::string_view line;
+        std::uint32_t stream;
+    } cases[] = {
+        {"O: 000000.000200 @3 1 p ok", 3},
+        {"E: 000000.000200\t @1000000 1 30 0 failed 0", MAX_STREAM_NUMBER},
+        {"L: 000000.000100 ok 0", 0},
+        {"V: 2 lunaferctl 1.0.0.4 linux", 0},
+        {"O: 000000.000200 @0 1 p ok", 0},
+        {"O: 000000.000200 @x 1 p ok", 0},
+        {"D:", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MarkedStream(c.line), c.stream) << c.line;
     }
 }
 
@@ -176,7 +195,7 @@ TEST(RecordingReader, ProblemsBetweenLinesNameTheLine) {
         {std::string(HEAD) + "O: 000000.000100 1 p busy\nE: 000000.000100 1 30 0 failed 0\n", 4,
          "device 1 was not opened"},
         {std::string(HEAD) + "L: 000000.000100 ok 0", 3, "cut off"},
-        {std::string(HEAD) + std::string(1 << 20, 'L') + "\nL: 000000.000100 ok 0\n", 3, "longer than 4096"},
+        {std::string(HEAD) + std::string(1 << 20, 'L') + "\nL: 000000.000100 ok 0\n", 3, "longer than 16384"},
         {std::string(HEAD) + "W: 000000.000100 1 1000 0 ok 64 zz\n", 3, "the byte count says 64"},
         // Format 1 holds one conversation: no dongle's mark, no interrupt.
         {std::string(HEAD) + "L: 000000.000100 @1 ok 0\n", 3, "needs format version 2"},
