@@ -152,7 +152,11 @@ def group_badfiles():
                       (["--replay", "x", "--record", "y", "info"], "takes neither --record"),
                       (["--replay-speed", "0", "info"], "--replay-speed needs --replay"),
                       (["--replay", "x", "--replay-speed", "fast", "info"], "--replay-speed takes a factor"),
-                      (["--record", "/nonexistent-dir/x.hidrec", "--simulate", "info"], "Cannot write the recording")):
+                      (["--record", "/nonexistent-dir/x.hidrec", "--simulate", "info"], "Cannot write the recording"),
+                      (["--record", "/dev/full", "--simulate", "info"],
+                       "Cannot write the recording /dev/full: No space left on device."),
+                      (["--record", "/dev/full", "--simulate", "station"],
+                       "Cannot write the recording /dev/full: No space left on device.")):
         rc, _, stderr = run(*args)
         check(" ".join(args), rc == 2 and why in stderr, f"exit {rc}: {stderr!r}")
 
