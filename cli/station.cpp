@@ -123,7 +123,11 @@ private:
                     continue;
                 }
             }
-            auto session = std::make_shared<DongleSession>(setup_.hid, path, options_.pairTimeoutS, now);
+            ++started_;
+            auto session = setup_.sessionHid
+                               ? std::make_shared<DongleSession>(setup_.sessionHid(started_), started_, path,
+                                                                 options_.pairTimeoutS, now)
+                               : std::make_shared<DongleSession>(setup_.hid, path, options_.pairTimeoutS, now);
             known_[path] = Known{session, "", 0, std::nullopt};
             setup_.runner.Start(std::move(session));
         }
@@ -148,7 +152,8 @@ private:
             if (outcome.result == StationResult::PulledOut) {
                 known_.erase(session->path());
             } else if (options_.repeat && outcome.result != StationResult::Interrupted) {
-                known.againAtMs = setup_.clock.NowMs() + REPEAT_PAUSE_MS;
+                // From the outcome, not from when this loop took it in: a replay finds it at the same time.
+                known.againAtMs = session->snapshot().startMs + outcome.elapsedMs + REPEAT_PAUSE_MS;
                 ScanBy(*known.againAtMs);
             }
             // Logged first: an outcome on the screen is one that is on the disk.
@@ -220,6 +225,7 @@ private:
     StationCounts counts_;
     bool listingFailed_ = false;
     bool logBroken_ = false;
+    std::uint32_t started_ = 0;  // sessions started
     int drawnLines_ = 0;
 };
 

@@ -92,14 +92,14 @@ int main(int argc, char** argv) {
     InstallInterruptHandler();
     SystemClock systemClock;
     std::unique_ptr<ReplayClock> replayClock;
-    if (replay && replay->speed() == 0) {
-        replayClock = std::make_unique<ReplayClock>(*replay, systemClock);
+    if (replay) {
+        replayClock = std::make_unique<ReplayClock>(*replay, systemClock, replay->speed());
     }
     Clock& clock = replayClock ? static_cast<Clock&>(*replayClock) : systemClock;
     Context context{recording ? *recording : *hid, clock, console, advice};
     const int code = RunCommand(options, context);
-    if (writer && !writer->good()) {
-        console.Err("lunaferctl: The recording " + *options.recordFile + " could not be written completely.\n");
+    if (const std::optional<std::string> notice = writer ? writer->ExitNotice() : std::nullopt) {
+        console.Err("lunaferctl: " + *notice + "\n");
     }
     return code;
 }

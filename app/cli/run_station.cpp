@@ -1,6 +1,7 @@
 #include "app/cli/run_station.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <variant>
@@ -14,6 +15,12 @@
 #include "cli/simulated_arrivals.h"
 #include "cli/simulated_machine.h"
 #include "cli/station.h"
+#include "cli/station_recording.h"
+#include "cli/station_replay.h"
+#include "hid/dongle_exchange.h"
+#include "hid/record/recording_hid.h"
+#include "hid/record/replay_session.h"
+#include "lunafer_version.h"
 
 namespace lunafer::cli {
 namespace {
@@ -23,10 +30,62 @@ std::int64_t UnixMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-int Station(const Options& options, Console& console, LogFile* log, HidSystem& hid, DeviceEventSource& events,
-            Clock& clock) {
-    ThreadedRunner runner(clock);  // destroyed first: no thread outlives what it uses
-    StationSetup setup{hid, clock, console, events, runner, log, UnixMs};
+// The station on the machine's (or the virtual) dongles, one thread per dongle; with a writer,
+// every dongle's conversation goes to the recording, each turn as a conversation of its own.
+int LiveStation(const Options& options, Console& console, LogFile* log, HidSystem& hid, DeviceEventSource& events,
+                Clock& clock, record::RecordingWriter* writer) {
+    if (writer == nullptr) {
+        ThreadedRunner runner(clock);  // destroyed first: no thread outlives what it uses
+        StationSetup setup{hid, clock, console, events, runner, log, UnixMs, {}};
+        return RunStation(options, setup);
+    }
+    record::RecordingHidSystem listings(hid, *writer, WANTED_VID, WANTED_PID);
+    RecordingDeviceEventSource recordedEvents(events, *writer);
+    RecordingClock recordedClock(clock, *writer);
+    int code = 0;
+    {
+        ThreadedRunner runner(recordedClock);
+        StationSetup setup{listings, recordedClock, console, recordedEvents, runner, log, UnixMs, {}};
+        setup.sessionHid = [&hid, writer](std::uint32_t session) {
+            return std::make_shared<record::RecordingHidSystem>(hid, *writer, WANTED_VID, WANTED_PID, session);
+        };
+        code = RunStation(options, setup);
+    }
+    if (const std::optional<std::string> notice = writer->ExitNotice()) {
+        console.Err("lunaferctl: " + *notice + "\n");
+    }
+    return code;
+}
+
+std::string CannotReplay(const std::string& file, const record::ReadError& error) {
+    return "lunaferctl: Cannot replay " + TerminalText(file) +
+           (error.line > 0 ? ", line " + std::to_string(error.line) : std::string()) + ": " + error.message + ".\n";
+}
+
+// The station on a recording of it: its own conversation and each dongle's turn played back on
+// the recording's clock, the turns stepped one after another on this thread.
+int ReplayedStation(const Options& options, Console& console, LogFile* log, Clock& real) {
+    const std::string& file = *options.replayFile;
+    auto loaded = record::ReplaySession::Load(file, options.replaySpeed, record::ReplaySession::Kind::SeveralDongles);
+    if (const auto* error = std::get_if<record::ReadError>(&loaded)) {
+        console.Err(CannotReplay(file, *error));
+        return ToInt(ExitCode::Usage);
+    }
+    record::ReplaySession& session = *std::get<std::unique_ptr<record::ReplaySession>>(loaded);
+    session.SetSleeper({});  // the station's clock keeps the pace
+    session.SetDepartureHandler([&console, &file](const record::ReadError& departure) {
+        console.Err("lunaferctl: The station departs from the recording " + TerminalText(file) + " at line " +
+                    std::to_string(departure.line) + ": " + departure.message + "\n");
+        std::exit(ToInt(ExitCode::Usage));
+    });
+    ReplayStationTime time(session, real, options.replaySpeed);
+    record::ReplayHidSystem listings(session);
+    InlineRunner runner(time,
+                        [&session](const DongleSession& turn) { return session.NextCallUs(turn.number()) / 1000; });
+    StationSetup setup{listings, time, console, time, runner, log, UnixMs, {}};
+    setup.sessionHid = [&session](std::uint32_t turn) {
+        return std::make_shared<record::ReplayHidSystem>(session, turn);
+    };
     return RunStation(options, setup);
 }
 
@@ -44,12 +103,26 @@ int RunStationCommand(const Options& options, Console& console) {
         log = std::move(std::get<std::unique_ptr<LogFile>>(opened));
     }
     SystemClock clock;
+    if (options.replayFile) {
+        return ReplayedStation(options, console, log.get(), clock);
+    }
+    std::unique_ptr<record::RecordingWriter> writer;
+    if (options.recordFile) {
+        auto created = record::RecordingWriter::Create(
+            *options.recordFile,
+            {record::STREAMS_FORMAT_VERSION, "lunaferctl", LUNAFER_VERSION, record::ThisPlatform()});
+        if (const auto* error = std::get_if<std::string>(&created)) {
+            console.Err("lunaferctl: " + *error + "\n");
+            return ToInt(ExitCode::Usage);
+        }
+        writer = std::move(std::get<std::unique_ptr<record::RecordingWriter>>(created));
+    }
     std::mutex hidMutex;
     if (options.simulate) {
         SimulatedMachine machine(options.sim);
         SerializedHidSystem hid(machine, hidMutex, true);
         SimulatedArrivals events(machine, clock, hidMutex);
-        return Station(options, console, log.get(), hid, events, clock);
+        return LiveStation(options, console, log.get(), hid, events, clock, writer.get());
     }
     const std::unique_ptr<HidSystem> platform = MakePlatformHidSystem();
     if (!platform) {
@@ -60,7 +133,7 @@ int RunStationCommand(const Options& options, Console& console) {
     }
     SerializedHidSystem hid(*platform, hidMutex, false);
     const std::unique_ptr<DeviceEventSource> events = MakePlatformDeviceEvents();
-    return Station(options, console, log.get(), hid, *events, clock);
+    return LiveStation(options, console, log.get(), hid, *events, clock, writer.get());
 }
 
 }  // namespace lunafer::cli

@@ -38,10 +38,10 @@ void RecordingDeviceEvents::SetListener(Listener listener) {
 }
 
 ReplayWindowEvents::ReplayWindowEvents(record::ReplaySession& session) : session_(session) {
-    session_.SetWindowEventSink([this](const record::WindowEvent& event, std::int64_t delayUs) {
-        // Later from the event loop, as the system delivers its events; at once when not waiting.
-        const auto delayMs = static_cast<int>(std::min<std::int64_t>(delayUs / 1000, 3600 * 1000));
-        QTimer::singleShot(delayMs, &context_, [this, event] { Deliver(event); });
+    session_.SetWindowEventSink([this](const record::WindowEvent& event, std::int64_t /*delayUs*/) {
+        // From the event loop, as the system delivers its events, and before the next timer tick
+        // whatever the speed: the file has the event before the calls that follow it.
+        QTimer::singleShot(0, &context_, [this, event] { Deliver(event); });
     });
 }
 
@@ -50,13 +50,23 @@ ReplayWindowEvents::~ReplayWindowEvents() {
 }
 
 void ReplayWindowEvents::Deliver(const record::WindowEvent& event) {
+    if (const auto* departure = std::get_if<record::Departure>(&event)) {
+        if (onDeparture_) {
+            onDeparture_(departure->at);
+        }
+        return;
+    }
     if (const auto* device = std::get_if<record::DeviceEvent>(&event)) {
         if (listener_) {
             listener_(device->kind == record::DeviceEventKind::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE);
         }
         return;
     }
-    const int id = std::get<record::ButtonClick>(event).controlId;
+    const auto* click = std::get_if<record::ButtonClick>(&event);
+    if (click == nullptr) {
+        return;  // the user's interrupt: only the station records one
+    }
+    const int id = click->controlId;
     if (window_ != nullptr) {
         if (auto* button = qobject_cast<QPushButton*>(window_->ControlWidget(id))) {
             button->click();
@@ -77,13 +87,21 @@ int RunRecordedWindow(const CommandLine& options, HidSystem& hid, qt::DeviceEven
         return EXIT_BAD_RECORDING;
     }
     record::RecordingWriter& writer = *std::get<std::unique_ptr<record::RecordingWriter>>(created);
+    // A full disk or a file that went away: said once when it happens, as a warning (standard
+    // error and the window's log), and again when the window closes.
+    writer.SetFailureHandler(
+        [](const std::string& message) { qCWarning(lcLunafer).noquote() << QString::fromStdString(message); });
     record::RecordingHidSystem recordingHid(hid, writer, WANTED_VID, WANTED_PID);
     RecordingDeviceEvents recordingEvents(events, writer);
     WindowSetup setup;
     setup.prepare = [&writer](qt::LunaferWindow& window) {
         window.SetClickListener([&writer](int id) { writer.Append(record::ButtonClick{id}); });
     };
-    return RunWindow(recordingHid, recordingEvents, extraMenuActions, setup);
+    const int code = RunWindow(recordingHid, recordingEvents, extraMenuActions, setup);
+    if (const std::optional<std::string> notice = writer.ExitNotice()) {
+        qCWarning(lcLunafer).noquote() << QString::fromStdString(*notice);
+    }
+    return code;
 }
 
 int RunReplayWindow(const CommandLine& options) {
@@ -100,23 +118,16 @@ int RunReplayWindow(const CommandLine& options) {
     ReplayWindowEvents events(session);
     qt::LunaferWindow* shown = nullptr;
     int exitCode = 0;
-    QObject context;
     // The program went another way than the recording: say where, then close the window.
-    session.SetDepartureHandler([&](const record::ReadError& departure) {
+    events.SetDepartureHandler([&](const record::ReadError& departure) {
         exitCode = EXIT_BAD_RECORDING;
-        const QString text = QStringLiteral("The program departs from the recording %1 at line %2: %3")
-                                 .arg(options.replayFile)
-                                 .arg(departure.line)
-                                 .arg(QString::fromStdString(departure.message));
-        QMetaObject::invokeMethod(
-            &context,
-            [&shown, text] {
-                ShowError(text);
-                if (shown != nullptr) {
-                    shown->done(0);
-                }
-            },
-            Qt::QueuedConnection);
+        ShowError(QStringLiteral("The program departs from the recording %1 at line %2: %3")
+                      .arg(options.replayFile)
+                      .arg(departure.line)
+                      .arg(QString::fromStdString(departure.message)));
+        if (shown != nullptr) {
+            shown->done(0);
+        }
     });
     session.SetEndHandler([] {
         qCDebug(lcLunafer) << "Replay: the recording has been played to its end; the dongle now counts as unplugged.";

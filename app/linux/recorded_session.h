@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <functional>
 
 #include "app/linux/command_line.h"
 #include "hid/hid_system.h"
@@ -35,6 +36,10 @@ public:
     ~ReplayWindowEvents() override;
 
     void SetWindow(qt::LunaferWindow* window) { window_ = window; }
+    // Told from the event loop, after the call that departed has returned.
+    void SetDepartureHandler(std::function<void(const record::ReadError&)> handler) {
+        onDeparture_ = std::move(handler);
+    }
     bool Watch(DeviceInterfaceClass /*deviceClass*/) override { return true; }
     void SetListener(Listener listener) override { listener_ = std::move(listener); }
 
@@ -44,6 +49,7 @@ private:
     record::ReplaySession& session_;
     QObject context_;
     Listener listener_;
+    std::function<void(const record::ReadError&)> onDeparture_;
     qt::LunaferWindow* window_ = nullptr;
 };
 

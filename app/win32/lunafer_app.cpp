@@ -56,7 +56,9 @@ int CLunaferApp::InitInstance(HINSTANCE instance) {
     }
     MainDialog dlg(instance, session.hid(), session.Hooks());
     // OK and Cancel both end a run that went as it should; a replay may end it with its own code.
-    return dlg.DoModal() == -1 ? WINDOW_NOT_CREATED : session.exitCode();
+    const INT_PTR ended = dlg.DoModal();
+    session.Finish();
+    return ended == -1 ? WINDOW_NOT_CREATED : session.exitCode();
 }
 
 }  // namespace lunafer::win32

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/win32/warning.h"
 #include "hid/win32/wide_text.h"
 #include "lunafer_version.h"
 
@@ -27,6 +28,8 @@ std::optional<std::wstring> RecordedSession::Prepare(const WindowOptions& option
             return Utf8ToWide(*error);
         }
         writer_ = std::move(std::get<std::unique_ptr<record::RecordingWriter>>(created));
+        // A full disk or a file that went away: said once when it happens, and again at the end.
+        writer_->SetFailureHandler([](const std::string& message) { Warn(message); });
         recordingHid_ = std::make_unique<record::RecordingHidSystem>(platform, *writer_, WANTED_VID, WANTED_PID);
     }
     if (options.replayFile) {
@@ -39,7 +42,6 @@ std::optional<std::wstring> RecordedSession::Prepare(const WindowOptions& option
                    Utf8ToWide(error->message) + L".";
         }
         session_ = std::move(std::get<std::unique_ptr<record::ReplaySession>>(loaded));
-        session_->SetDepartureHandler([this](const record::ReadError& departure) { OnDeparture(departure); });
         replayHid_ = std::make_unique<record::ReplayHidSystem>(*session_);
     }
     return std::nullopt;
@@ -60,29 +62,47 @@ MainDialogHooks RecordedSession::Hooks() {
             window_ = window;
             // Posted messages come before the next WM_TIMER, as the system's own events would.
             session_->SetWindowEventSink([this](const record::WindowEvent& event, std::int64_t /*delayUs*/) {
+                if (const auto* departure = std::get_if<record::Departure>(&event)) {
+                    departure_ = departure->at;
+                    ::PostMessageW(window_, WM_REPLAY_DEPARTED, 0, 0);
+                    return;
+                }
                 if (const auto* device = std::get_if<record::DeviceEvent>(&event)) {
                     const WPARAM type =
                         device->kind == record::DeviceEventKind::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
                     ::PostMessageW(window_, WM_POSTED_DEVICECHANGE, type, 0);
                     return;
                 }
-                const int id = std::get<record::ButtonClick>(event).controlId;
+                const auto* click = std::get_if<record::ButtonClick>(&event);
+                if (click == nullptr) {
+                    return;  // the user's interrupt: only the station records one
+                }
+                const int id = click->controlId;
                 ::PostMessageW(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                                reinterpret_cast<LPARAM>(::GetDlgItem(window_, id)));
             });
         };
+        hooks.departed = [this](HWND window) { ReportDeparture(window); };
     }
     return hooks;
 }
 
-void RecordedSession::OnDeparture(const record::ReadError& departure) {
+void RecordedSession::Finish() {
+    if (const std::optional<std::string> notice = writer_ ? writer_->ExitNotice() : std::nullopt) {
+        Warn(*notice);
+    }
+}
+
+void RecordedSession::ReportDeparture(HWND window) {
+    if (!departure_) {
+        return;
+    }
     exitCode_ = EXIT_BAD_RECORDING;
     const std::wstring text = L"The program departs from the recording " + file_ + L" at line " +
-                              std::to_wstring(departure.line) + L": " + Utf8ToWide(departure.message);
-    ::MessageBoxW(window_, text.c_str(), L"Lunafer", MB_OK | MB_ICONERROR);
-    if (window_ != nullptr) {
-        ::EndDialog(window_, EXIT_BAD_RECORDING);
-    }
+                              std::to_wstring(departure_->line) + L": " + Utf8ToWide(departure_->message);
+    departure_.reset();
+    ::MessageBoxW(window, text.c_str(), L"Lunafer", MB_OK | MB_ICONERROR);
+    ::EndDialog(window, EXIT_BAD_RECORDING);
 }
 
 }  // namespace lunafer::win32

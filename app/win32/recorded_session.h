@@ -15,7 +15,8 @@ namespace lunafer::win32 {
 
 // --record and --replay around the window: the HID system the dialog gets, and the hooks that
 // record the window's clicks and device events, or post the recorded ones to it as
-// WM_COMMAND and WM_DEVICECHANGE, the way the system delivers them.
+// WM_COMMAND and WM_DEVICECHANGE, the way the system delivers them, and a departure as
+// WM_REPLAY_DEPARTED, reported from the message loop.
 class RecordedSession {
 public:
     // Opens the file the options name; the error says why it could not (for a message box).
@@ -25,9 +26,12 @@ public:
     MainDialogHooks Hooks();
     // 2 when the program departed from the recording; else 0.
     int exitCode() const { return exitCode_; }
+    // Once the window has closed: says again that the recording is incomplete, if it is.
+    void Finish();
 
 private:
-    void OnDeparture(const record::ReadError& departure);
+    // From the message loop: the box, then the end of the window.
+    void ReportDeparture(HWND window);
 
     HidSystem* platform_ = nullptr;
     std::wstring file_;
@@ -37,6 +41,7 @@ private:
     std::unique_ptr<record::ReplaySession> session_;
     std::unique_ptr<record::ReplayHidSystem> replayHid_;
     HWND window_ = nullptr;
+    std::optional<record::ReadError> departure_;  // posted, not yet reported
     int exitCode_ = 0;
 };
 

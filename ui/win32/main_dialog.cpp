@@ -84,6 +84,11 @@ INT_PTR MainDialog::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
         case WM_TIMER:
             dlg_.OnTimer(static_cast<std::uintptr_t>(wParam));
             return TRUE;
+        case WM_REPLAY_DEPARTED:
+            if (hooks_.departed) {
+                hooks_.departed(window);
+            }
+            return TRUE;
         default:
             return FALSE;
     }
