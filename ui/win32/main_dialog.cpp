@@ -33,7 +33,8 @@ INT_PTR CALLBACK MainDialog::DialogProc(HWND window, UINT message, WPARAM wParam
         RECT after{};
         ::GetWindowRect(window, &after);
         if (after.left == before.left && after.top == before.top) {
-            CentreOn(window, WorkAreaOf(window));
+            const RECT area = WorkAreaOf(window);
+            CentreOn(window, area, area);
         }
         return result;
     }
