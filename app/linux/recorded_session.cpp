@@ -10,11 +10,17 @@
 #include "lunafer_version.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/qt/logging.h"
+#include "ui/shown_argument.h"
 
 namespace lunafer::app {
 namespace {
 
 constexpr int EXIT_BAD_RECORDING = 2;
+
+// A file name as the user gave it, shown by the rule for arguments: no control character.
+QString Shown(const std::string& text) {
+    return QString::fromStdString(ShownArgument(text));
+}
 
 void ShowError(const QString& text) {
     std::fputs((QStringLiteral("lunafer: ") + text + QStringLiteral("\n")).toLocal8Bit().constData(), stderr);
@@ -73,7 +79,7 @@ int RunRecordedWindow(const CommandLine& options, HidSystem& hid, qt::DeviceEven
         options.recordFile.toStdString(),
         {record::RECORDING_FORMAT_VERSION, "lunafer", LUNAFER_VERSION, record::ThisPlatform()});
     if (const auto* error = std::get_if<std::string>(&created)) {
-        ShowError(QString::fromStdString(*error));
+        ShowError(Shown(*error));  // it names the file
         return EXIT_BAD_RECORDING;
     }
     record::RecordingWriter& writer = *std::get<std::unique_ptr<record::RecordingWriter>>(created);
@@ -90,7 +96,7 @@ int RunReplayWindow(const CommandLine& options) {
     auto loaded = record::ReplaySession::Load(options.replayFile.toStdString(), options.replaySpeed);
     if (const auto* error = std::get_if<record::ReadError>(&loaded)) {
         ShowError(QStringLiteral("Cannot replay %1%2: %3.")
-                      .arg(options.replayFile,
+                      .arg(Shown(options.replayFile.toStdString()),
                            error->line > 0 ? QStringLiteral(", line %1").arg(error->line) : QString(),
                            QString::fromStdString(error->message)));
         return EXIT_BAD_RECORDING;
@@ -105,7 +111,7 @@ int RunReplayWindow(const CommandLine& options) {
     session.SetDepartureHandler([&](const record::ReadError& departure) {
         exitCode = EXIT_BAD_RECORDING;
         const QString text = QStringLiteral("The program departs from the recording %1 at line %2: %3")
-                                 .arg(options.replayFile)
+                                 .arg(Shown(options.replayFile.toStdString()))
                                  .arg(departure.line)
                                  .arg(QString::fromStdString(departure.message));
         QMetaObject::invokeMethod(

@@ -4,6 +4,7 @@
 
 #include "hid/win32/wide_text.h"
 #include "lunafer_version.h"
+#include "ui/shown_argument.h"
 
 #ifndef LUNAFER_VERSION
 #define LUNAFER_VERSION "unknown"
@@ -24,7 +25,7 @@ std::optional<std::wstring> RecordedSession::Prepare(const WindowOptions& option
             std::filesystem::path(file_),
             {record::RECORDING_FORMAT_VERSION, "lunafer", LUNAFER_VERSION, record::ThisPlatform()});
         if (const auto* error = std::get_if<std::string>(&created)) {
-            return Utf8ToWide(*error);
+            return Utf8ToWide(ShownArgument(*error));  // it names the file
         }
         writer_ = std::move(std::get<std::unique_ptr<record::RecordingWriter>>(created));
         recordingHid_ = std::make_unique<record::RecordingHidSystem>(platform, *writer_, WANTED_VID, WANTED_PID);
@@ -34,7 +35,7 @@ std::optional<std::wstring> RecordedSession::Prepare(const WindowOptions& option
         speed_ = options.replaySpeed;
         auto loaded = record::ReplaySession::Load(std::filesystem::path(file_), speed_);
         if (const auto* error = std::get_if<record::ReadError>(&loaded)) {
-            return L"Cannot replay " + file_ +
+            return L"Cannot replay " + ShownArgument(file_) +
                    (error->line > 0 ? L", line " + std::to_wstring(error->line) : std::wstring()) + L": " +
                    Utf8ToWide(error->message) + L".";
         }
@@ -77,7 +78,7 @@ MainDialogHooks RecordedSession::Hooks() {
 
 void RecordedSession::OnDeparture(const record::ReadError& departure) {
     exitCode_ = EXIT_BAD_RECORDING;
-    const std::wstring text = L"The program departs from the recording " + file_ + L" at line " +
+    const std::wstring text = L"The program departs from the recording " + ShownArgument(file_) + L" at line " +
                               std::to_wstring(departure.line) + L": " + Utf8ToWide(departure.message);
     ::MessageBoxW(window_, text.c_str(), L"Lunafer", MB_OK | MB_ICONERROR);
     if (window_ != nullptr) {
