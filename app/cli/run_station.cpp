@@ -9,11 +9,11 @@
 #include "app/cli/platform_hid.h"
 #include "app/cli/platform_log_file.h"
 #include "app/cli/system_clock.h"
-#include "cli/device_text.h"
 #include "cli/serialized_hid_system.h"
 #include "cli/simulated_arrivals.h"
 #include "cli/simulated_machine.h"
 #include "cli/station.h"
+#include "ui/shown_argument.h"
 
 namespace lunafer::cli {
 namespace {
@@ -37,11 +37,15 @@ int RunStationCommand(const Options& options, Console& console) {
     if (options.logPath) {
         auto opened = OpenLogFile(*options.logPath);
         if (const auto* error = std::get_if<std::string>(&opened)) {
-            console.Err("lunaferctl: Cannot open the log " + TerminalText(*options.logPath) + ": " + *error +
+            console.Err("lunaferctl: Cannot open the log " + ShownArgument(*options.logPath) + ": " + *error +
                         ". Give a --log file that may be written, then start the station again.\n");
             return ToInt(ExitCode::LogFailed);
         }
-        log = std::move(std::get<std::unique_ptr<LogFile>>(opened));
+        OpenedLog& openedLog = std::get<OpenedLog>(opened);
+        log = std::move(openedLog.file);
+        if (openedLog.movedUnendedLine) {
+            console.Err(UnendedLineNotice(*options.logPath));
+        }
     }
     SystemClock clock;
     std::mutex hidMutex;
