@@ -100,7 +100,7 @@ def start_to_visible(exe, env, watch):
     finally:
         process.kill()
         process.wait(timeout=30)
-        time.sleep(0.3)  # the Wine server cleans up after the process before the next one starts
+        time.sleep(1.0)  # the Wine server cleans up after the process before the next one starts
 
 
 def windows_start_up(build, pairs, log):

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h.
+#include <tlhelp32.h>
 
 #include <initializer_list>
 #include <string>
@@ -48,6 +50,29 @@ TEST_F(LunaferWindowTest, TheAboutBoxOpensForItsSystemCommandsAndClosesWithOk) {
         EXPECT_TRUE(IsWindowEnabled(main_));
     }
     EXPECT_EQ(WaitForSingleObject(process_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+}
+
+// Whether the process has loaded a module of this name.
+bool HasModule(DWORD process, std::wstring_view name) {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    MODULEENTRY32W module{};
+    module.dwSize = sizeof(module);
+    bool found = false;
+    for (BOOL more = Module32FirstW(snapshot, &module); more && !found; more = Module32NextW(snapshot, &module)) {
+        found =
+            CompareStringOrdinal(module.szModule, -1, name.data(), static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+// The common controls are initialised a moment after the window is up, so that their library does
+// not hold up the start; the initialisation still happens.
+TEST_F(LunaferWindowTest, TheCommonControlsAreInitialisedOnceTheWindowIsUp) {
+    EXPECT_TRUE(WaitFor([&] { return HasModule(process_.dwProcessId, L"comctl32.dll"); }));
 }
 
 // Wine's own HID devices are none of ours: this is the path without a dongle.
