@@ -4,7 +4,7 @@ on the X server, next to bench/bare_win32_dialog.cpp (the same dialog template, 
 that walks the HID interfaces once with SetupAPI and does nothing else), in pairs in one run, the
 order alternating. Prints Markdown rows; run through scripts/bench, or alone:
 
-    bench/win32_figures.py --build build/windows-x64 --pairs 9
+    bench/win32_figures.py --build build/windows-x64 --pairs 15
 
 The window is seen by the X server's own MapNotify event (libX11 through ctypes), not by polling,
 so the watching costs the measured programs nothing. A Wine program stays open meanwhile, as a
@@ -155,7 +155,7 @@ def windows_rows(build, pairs, log=lambda line: None):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build/windows-x64")
-    parser.add_argument("--pairs", type=int, default=9)
+    parser.add_argument("--pairs", type=int, default=15)
     parser.add_argument("--verbose", action="store_true", help="each start's time on standard error")
     args = parser.parse_args()
     log = (lambda line: print(line, file=sys.stderr)) if args.verbose else (lambda line: None)
