@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "lunafer_version.h"
+#include "ui/shown_argument.h"
 
 namespace lunafer::cli {
 namespace {
@@ -49,7 +50,7 @@ private:
     std::optional<UsageError> Take(std::string_view arg) {
         if (arg.size() < 2 || arg.substr(0, 2) != "--") {
             if (arg.starts_with("-") && arg != "-h") {
-                return Usage("Unknown option '" + std::string(arg) + "'.");
+                return Usage("Unknown option '" + ShownArgument(arg) + "'.");
             }
             return TakeCommand(arg == "-h" ? "help" : arg);
         }
@@ -61,7 +62,7 @@ private:
         }
         const auto flag = [&]() -> std::optional<UsageError> {
             if (inlineValue) {
-                return Usage("Option " + std::string(name) + " takes no value.");
+                return Usage("Option " + ShownArgument(name) + " takes no value.");
             }
             return std::nullopt;
         };
@@ -97,8 +98,8 @@ private:
         } else if (at_ + 1 < args_.size()) {
             value = args_[++at_];
         } else {
-            return IsValueOption(name) ? Usage("Option " + std::string(name) + " needs a value.")
-                                       : Usage("Unknown option '" + std::string(name) + "'.");
+            return IsValueOption(name) ? Usage("Option " + ShownArgument(name) + " needs a value.")
+                                       : Usage("Unknown option '" + ShownArgument(name) + "'.");
         }
         return TakeValue(name, value);
     }
@@ -114,7 +115,7 @@ private:
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), speed);
             if (value.empty() || error != std::errc() || end != value.data() + value.size() || !(speed >= 0) ||
                 speed > MAX_REPLAY_SPEED) {
-                return Usage("--replay-speed takes a factor from 0 (no waits) to 1000, not '" + std::string(value) +
+                return Usage("--replay-speed takes a factor from 0 (no waits) to 1000, not '" + ShownArgument(value) +
                              "'.");
             }
             options_.replaySpeed = speed;
@@ -141,7 +142,7 @@ private:
             const std::optional<int> seconds = ParseCount(value, 1, MAX_PAIR_TIMEOUT_S);
             if (!seconds) {
                 return Usage("--timeout takes whole seconds from 1 to " + std::to_string(MAX_PAIR_TIMEOUT_S) +
-                             ", not '" + std::string(value) + "'.");
+                             ", not '" + ShownArgument(value) + "'.");
             }
             options_.pairTimeoutS = *seconds;
             timeoutGiven_ = true;
@@ -159,7 +160,7 @@ private:
             return TakeRecordingOption(name, value);
         }
         if (!name.starts_with("--sim-")) {
-            return Usage("Unknown option '" + option + "'.");
+            return Usage("Unknown option '" + ShownArgument(option) + "'.");
         }
         simOptionGiven_ = option;
         SimulationOptions& sim = options_.sim;
@@ -168,7 +169,7 @@ private:
                 sim.firmware = value == "new" ? SimFirmware::New : SimFirmware::Old;
                 return std::nullopt;
             }
-            return Usage("--sim-firmware takes 'new' or 'old', not '" + std::string(value) + "'.");
+            return Usage("--sim-firmware takes 'new' or 'old', not '" + ShownArgument(value) + "'.");
         }
         if (name == "--sim-pairing") {
             if (value == "success" || value == "failure" || value == "never" || value == "mixed") {
@@ -178,7 +179,7 @@ private:
                                                    : SimPairing::Mixed;
                 return std::nullopt;
             }
-            return Usage("--sim-pairing takes 'success', 'failure', 'never' or 'mixed', not '" + std::string(value) +
+            return Usage("--sim-pairing takes 'success', 'failure', 'never' or 'mixed', not '" + ShownArgument(value) +
                          "'.");
         }
         if (name == "--sim-dongles") {
@@ -227,14 +228,14 @@ private:
                 sim.openError = value == "permission" ? OpenError::PermissionDenied : OpenError::Busy;
                 return std::nullopt;
             }
-            return Usage("--sim-open-error takes 'permission' or 'busy', not '" + std::string(value) + "'.");
+            return Usage("--sim-open-error takes 'permission' or 'busy', not '" + ShownArgument(value) + "'.");
         }
-        return Usage("Unknown option '" + option + "'.");
+        return Usage("Unknown option '" + ShownArgument(option) + "'.");
     }
 
     std::optional<UsageError> TakeCommand(std::string_view word) {
         if (command_) {
-            return Usage("Unexpected argument '" + std::string(word) + "': give one command.");
+            return Usage("Unexpected argument '" + ShownArgument(word) + "': give one command.");
         }
         for (const CommandName& entry : COMMANDS) {
             if (entry.name == word) {
@@ -242,7 +243,7 @@ private:
                 return std::nullopt;
             }
         }
-        return Usage("Unknown command '" + std::string(word) + "'.");
+        return Usage("Unknown command '" + ShownArgument(word) + "'.");
     }
 
     std::variant<Options, UsageError> Finish() {

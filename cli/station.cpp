@@ -11,6 +11,7 @@
 #include "cli/station_board.h"
 #include "cli/station_record.h"
 #include "hid/dongle_exchange.h"
+#include "ui/shown_argument.h"
 
 namespace lunafer::cli {
 namespace {
@@ -173,7 +174,7 @@ private:
 
     int LogFailure(const std::string& error, const StationRecord* lost) {
         std::string message =
-            "Could not write the log " + TerminalText(options_.logPath.value_or("")) + ": " + error + ".";
+            "Could not write the log " + ShownArgument(options_.logPath.value_or("")) + ": " + error + ".";
         if (lost != nullptr) {
             message += " The outcome of " + TerminalText(lost->path) + " (" +
                        std::string(StationResultName(lost->outcome.result)) + ") is not in it.";

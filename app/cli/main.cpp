@@ -20,6 +20,7 @@
 #include "hid/record/replay_session.h"
 #include "lunafer_version.h"
 #include "ui/lunafer_dlg.h"
+#include "ui/shown_argument.h"
 
 using namespace lunafer;
 using namespace lunafer::cli;
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
     if (options.replayFile) {
         auto loaded = record::ReplaySession::Load(*options.replayFile, options.replaySpeed);
         if (auto* error = std::get_if<record::ReadError>(&loaded)) {
-            console.Err("lunaferctl: Cannot replay " + *options.replayFile +
+            console.Err("lunaferctl: Cannot replay " + ShownArgument(*options.replayFile) +
                         (error->line > 0 ? ", line " + std::to_string(error->line) : std::string()) + ": " +
                         error->message + ".\n");
             return ToInt(ExitCode::Usage);
@@ -59,8 +60,8 @@ int main(int argc, char** argv) {
         replay = std::move(std::get<std::unique_ptr<record::ReplaySession>>(loaded));
         // The command departs from the recording: stop here, as the recording cannot answer it.
         replay->SetDepartureHandler([&console, &options](const record::ReadError& departure) {
-            console.Err("lunaferctl: The command departs from the recording " + *options.replayFile + " at line " +
-                        std::to_string(departure.line) + ": " + departure.message + "\n");
+            console.Err("lunaferctl: The command departs from the recording " + ShownArgument(*options.replayFile) +
+                        " at line " + std::to_string(departure.line) + ": " + departure.message + "\n");
             std::exit(ToInt(ExitCode::Usage));
         });
         hid = std::make_unique<record::ReplayHidSystem>(*replay);
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
             *options.recordFile,
             {record::RECORDING_FORMAT_VERSION, "lunaferctl", LUNAFER_VERSION, record::ThisPlatform()});
         if (auto* error = std::get_if<std::string>(&created)) {
-            console.Err("lunaferctl: " + *error + "\n");
+            console.Err("lunaferctl: " + ShownArgument(*error) + "\n");  // it names the file
             return ToInt(ExitCode::Usage);
         }
         writer = std::move(std::get<std::unique_ptr<record::RecordingWriter>>(created));
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
     Context context{recording ? *recording : *hid, clock, console, advice};
     const int code = RunCommand(options, context);
     if (const std::optional<std::string> notice = writer ? writer->ExitNotice() : std::nullopt) {
-        console.Err("lunaferctl: " + *notice + "\n");
+        console.Err("lunaferctl: " + ShownArgument(*notice) + "\n");
     }
     return code;
 }

@@ -10,7 +10,6 @@
 #include "app/cli/platform_hid.h"
 #include "app/cli/platform_log_file.h"
 #include "app/cli/system_clock.h"
-#include "cli/device_text.h"
 #include "cli/serialized_hid_system.h"
 #include "cli/simulated_arrivals.h"
 #include "cli/simulated_machine.h"
@@ -21,6 +20,7 @@
 #include "hid/record/recording_hid.h"
 #include "hid/record/replay_session.h"
 #include "lunafer_version.h"
+#include "ui/shown_argument.h"
 
 namespace lunafer::cli {
 namespace {
@@ -52,13 +52,13 @@ int LiveStation(const Options& options, Console& console, LogFile* log, HidSyste
         code = RunStation(options, setup);
     }
     if (const std::optional<std::string> notice = writer->ExitNotice()) {
-        console.Err("lunaferctl: " + *notice + "\n");
+        console.Err("lunaferctl: " + ShownArgument(*notice) + "\n");
     }
     return code;
 }
 
 std::string CannotReplay(const std::string& file, const record::ReadError& error) {
-    return "lunaferctl: Cannot replay " + TerminalText(file) +
+    return "lunaferctl: Cannot replay " + ShownArgument(file) +
            (error.line > 0 ? ", line " + std::to_string(error.line) : std::string()) + ": " + error.message + ".\n";
 }
 
@@ -74,7 +74,7 @@ int ReplayedStation(const Options& options, Console& console, LogFile* log, Cloc
     record::ReplaySession& session = *std::get<std::unique_ptr<record::ReplaySession>>(loaded);
     session.SetSleeper({});  // the station's clock keeps the pace
     session.SetDepartureHandler([&console, &file](const record::ReadError& departure) {
-        console.Err("lunaferctl: The station departs from the recording " + TerminalText(file) + " at line " +
+        console.Err("lunaferctl: The station departs from the recording " + ShownArgument(file) + " at line " +
                     std::to_string(departure.line) + ": " + departure.message + "\n");
         std::exit(ToInt(ExitCode::Usage));
     });
@@ -96,11 +96,15 @@ int RunStationCommand(const Options& options, Console& console) {
     if (options.logPath) {
         auto opened = OpenLogFile(*options.logPath);
         if (const auto* error = std::get_if<std::string>(&opened)) {
-            console.Err("lunaferctl: Cannot open the log " + TerminalText(*options.logPath) + ": " + *error +
+            console.Err("lunaferctl: Cannot open the log " + ShownArgument(*options.logPath) + ": " + *error +
                         ". Give a --log file that may be written, then start the station again.\n");
             return ToInt(ExitCode::LogFailed);
         }
-        log = std::move(std::get<std::unique_ptr<LogFile>>(opened));
+        OpenedLog& openedLog = std::get<OpenedLog>(opened);
+        log = std::move(openedLog.file);
+        if (openedLog.movedUnendedLine) {
+            console.Err(UnendedLineNotice(*options.logPath));
+        }
     }
     SystemClock clock;
     if (options.replayFile) {
@@ -112,7 +116,7 @@ int RunStationCommand(const Options& options, Console& console) {
             *options.recordFile,
             {record::STREAMS_FORMAT_VERSION, "lunaferctl", LUNAFER_VERSION, record::ThisPlatform()});
         if (const auto* error = std::get_if<std::string>(&created)) {
-            console.Err("lunaferctl: " + *error + "\n");
+            console.Err("lunaferctl: " + ShownArgument(*error) + "\n");  // it names the file
             return ToInt(ExitCode::Usage);
         }
         writer = std::move(std::get<std::unique_ptr<record::RecordingWriter>>(created));

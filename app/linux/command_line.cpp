@@ -3,9 +3,15 @@
 #include <QCommandLineParser>
 
 #include "lunafer_version.h"
+#include "ui/shown_argument.h"
 
 namespace lunafer::app {
 namespace {
+
+// A user's argument as an error shows it: no control character reaches the terminal.
+QString Shown(const QString& argument) {
+    return QString::fromStdString(ShownArgument(argument.toStdString()));
+}
 
 QString TryHelp() {
     return QStringLiteral("\nTry 'lunafer --help'.\n");
@@ -65,7 +71,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 
     if (!parser.parse(arguments)) {
         const QString typed = UnknownOptionAsTyped(arguments, parser.unknownOptionNames());
-        const QString error = typed.isEmpty() ? parser.errorText() : QStringLiteral("Unknown option '%1'.").arg(typed);
+        // Qt's own message names the argument too: it is shown by the same rule, whole.
+        const QString error =
+            typed.isEmpty() ? Shown(parser.errorText()) : QStringLiteral("Unknown option '%1'.").arg(Shown(typed));
         return {Mode::Error, error + TryHelp()};
     }
     if (!parser.positionalArguments().isEmpty()) {

@@ -10,11 +10,17 @@
 #include "lunafer_version.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/qt/logging.h"
+#include "ui/shown_argument.h"
 
 namespace lunafer::app {
 namespace {
 
 constexpr int EXIT_BAD_RECORDING = 2;
+
+// A file name as the user gave it, shown by the rule for arguments: no control character.
+QString Shown(const std::string& text) {
+    return QString::fromStdString(ShownArgument(text));
+}
 
 void ShowError(const QString& text) {
     std::fputs((QStringLiteral("lunafer: ") + text + QStringLiteral("\n")).toLocal8Bit().constData(), stderr);
@@ -83,14 +89,13 @@ int RunRecordedWindow(const CommandLine& options, HidSystem& hid, qt::DeviceEven
         options.recordFile.toStdString(),
         {record::RECORDING_FORMAT_VERSION, "lunafer", LUNAFER_VERSION, record::ThisPlatform()});
     if (const auto* error = std::get_if<std::string>(&created)) {
-        ShowError(QString::fromStdString(*error));
+        ShowError(Shown(*error));  // it names the file
         return EXIT_BAD_RECORDING;
     }
     record::RecordingWriter& writer = *std::get<std::unique_ptr<record::RecordingWriter>>(created);
     // A full disk or a file that went away: said once when it happens, as a warning (standard
     // error and the window's log), and again when the window closes.
-    writer.SetFailureHandler(
-        [](const std::string& message) { qCWarning(lcLunafer).noquote() << QString::fromStdString(message); });
+    writer.SetFailureHandler([](const std::string& message) { qCWarning(lcLunafer).noquote() << Shown(message); });
     record::RecordingHidSystem recordingHid(hid, writer, WANTED_VID, WANTED_PID);
     RecordingDeviceEvents recordingEvents(events, writer);
     WindowSetup setup;
@@ -99,7 +104,7 @@ int RunRecordedWindow(const CommandLine& options, HidSystem& hid, qt::DeviceEven
     };
     const int code = RunWindow(recordingHid, recordingEvents, extraMenuActions, setup);
     if (const std::optional<std::string> notice = writer.ExitNotice()) {
-        qCWarning(lcLunafer).noquote() << QString::fromStdString(*notice);
+        qCWarning(lcLunafer).noquote() << Shown(*notice);
     }
     return code;
 }
@@ -108,7 +113,7 @@ int RunReplayWindow(const CommandLine& options) {
     auto loaded = record::ReplaySession::Load(options.replayFile.toStdString(), options.replaySpeed);
     if (const auto* error = std::get_if<record::ReadError>(&loaded)) {
         ShowError(QStringLiteral("Cannot replay %1%2: %3.")
-                      .arg(options.replayFile,
+                      .arg(Shown(options.replayFile.toStdString()),
                            error->line > 0 ? QStringLiteral(", line %1").arg(error->line) : QString(),
                            QString::fromStdString(error->message)));
         return EXIT_BAD_RECORDING;
@@ -122,7 +127,7 @@ int RunReplayWindow(const CommandLine& options) {
     events.SetDepartureHandler([&](const record::ReadError& departure) {
         exitCode = EXIT_BAD_RECORDING;
         ShowError(QStringLiteral("The program departs from the recording %1 at line %2: %3")
-                      .arg(options.replayFile)
+                      .arg(Shown(options.replayFile.toStdString()))
                       .arg(departure.line)
                       .arg(QString::fromStdString(departure.message)));
         if (shown != nullptr) {

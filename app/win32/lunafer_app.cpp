@@ -1,8 +1,8 @@
 #include "app/win32/lunafer_app.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -16,16 +16,28 @@
 namespace lunafer::win32 {
 namespace {
 
-// The program's arguments after its name, as the system split them.
+// The program's arguments after its name, as the C runtime split them before the program began
+// (CommandLineToArgvW would load the shell's library at start for this alone).
 std::vector<std::wstring> Arguments() {
-    int count = 0;
-    LPWSTR* words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     std::vector<std::wstring> arguments;
-    for (int i = 1; words != nullptr && i < count; ++i) {
-        arguments.emplace_back(words[i]);
+    for (int i = 1; __wargv != nullptr && i < __argc; ++i) {
+        arguments.emplace_back(__wargv[i]);
     }
-    ::LocalFree(words);
     return arguments;
+}
+
+// The common controls, once the window is up: neither window uses one, so their library, the
+// largest the program loads, need not hold up the start.
+void InitCommonControlsOnce() {
+    using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    const HMODULE library = ::LoadLibraryW(L"comctl32.dll");
+    const FARPROC found = library != nullptr ? ::GetProcAddress(library, "InitCommonControlsEx") : nullptr;
+    if (found != nullptr) {
+        INITCOMMONCONTROLSEX controls{};
+        controls.dwSize = sizeof(controls);
+        controls.dwICC = ICC_WIN95_CLASSES;
+        reinterpret_cast<InitFunction>(reinterpret_cast<void (*)()>(found))(&controls);
+    }
 }
 
 }  // namespace
@@ -33,11 +45,6 @@ std::vector<std::wstring> Arguments() {
 CLunaferApp theApp;
 
 int CLunaferApp::InitInstance(HINSTANCE instance) {
-    INITCOMMONCONTROLSEX controls{};
-    controls.dwSize = sizeof(controls);
-    controls.dwICC = ICC_WIN95_CLASSES;
-    ::InitCommonControlsEx(&controls);
-
     // The restart manager may restart the program, which needs no command line for it; recovery,
     // autosave and reopening files stay off.
     ::RegisterApplicationRestart(nullptr, 0);
@@ -54,7 +61,9 @@ int CLunaferApp::InitInstance(HINSTANCE instance) {
         ::MessageBoxW(nullptr, error->c_str(), L"Lunafer", MB_OK | MB_ICONERROR);
         return 2;
     }
-    MainDialog dlg(instance, session.hid(), session.Hooks());
+    MainDialogHooks hooks = session.Hooks();
+    hooks.settled = InitCommonControlsOnce;
+    MainDialog dlg(instance, session.hid(), std::move(hooks));
     // OK and Cancel both end a run that went as it should; a replay may end it with its own code.
     const INT_PTR ended = dlg.DoModal();
     session.Finish();

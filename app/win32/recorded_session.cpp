@@ -5,6 +5,7 @@
 #include "app/win32/warning.h"
 #include "hid/win32/wide_text.h"
 #include "lunafer_version.h"
+#include "ui/shown_argument.h"
 
 #ifndef LUNAFER_VERSION
 #define LUNAFER_VERSION "unknown"
@@ -25,11 +26,11 @@ std::optional<std::wstring> RecordedSession::Prepare(const WindowOptions& option
             std::filesystem::path(file_),
             {record::RECORDING_FORMAT_VERSION, "lunafer", LUNAFER_VERSION, record::ThisPlatform()});
         if (const auto* error = std::get_if<std::string>(&created)) {
-            return Utf8ToWide(*error);
+            return Utf8ToWide(ShownArgument(*error));  // it names the file
         }
         writer_ = std::move(std::get<std::unique_ptr<record::RecordingWriter>>(created));
         // A full disk or a file that went away: said once when it happens, and again at the end.
-        writer_->SetFailureHandler([](const std::string& message) { Warn(message); });
+        writer_->SetFailureHandler([](const std::string& message) { Warn(ShownArgument(message)); });
         recordingHid_ = std::make_unique<record::RecordingHidSystem>(platform, *writer_, WANTED_VID, WANTED_PID);
     }
     if (options.replayFile) {
@@ -37,7 +38,7 @@ std::optional<std::wstring> RecordedSession::Prepare(const WindowOptions& option
         speed_ = options.replaySpeed;
         auto loaded = record::ReplaySession::Load(std::filesystem::path(file_), speed_);
         if (const auto* error = std::get_if<record::ReadError>(&loaded)) {
-            return L"Cannot replay " + file_ +
+            return L"Cannot replay " + ShownArgument(file_) +
                    (error->line > 0 ? L", line " + std::to_wstring(error->line) : std::wstring()) + L": " +
                    Utf8ToWide(error->message) + L".";
         }
@@ -89,7 +90,7 @@ MainDialogHooks RecordedSession::Hooks() {
 
 void RecordedSession::Finish() {
     if (const std::optional<std::string> notice = writer_ ? writer_->ExitNotice() : std::nullopt) {
-        Warn(*notice);
+        Warn(ShownArgument(*notice));
     }
 }
 
@@ -98,7 +99,7 @@ void RecordedSession::ReportDeparture(HWND window) {
         return;
     }
     exitCode_ = EXIT_BAD_RECORDING;
-    const std::wstring text = L"The program departs from the recording " + file_ + L" at line " +
+    const std::wstring text = L"The program departs from the recording " + ShownArgument(file_) + L" at line " +
                               std::to_wstring(departure_->line) + L": " + Utf8ToWide(departure_->message);
     departure_.reset();
     ::MessageBoxW(window, text.c_str(), L"Lunafer", MB_OK | MB_ICONERROR);

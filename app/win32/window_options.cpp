@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "ui/shown_argument.h"
+
 namespace lunafer::win32 {
 namespace {
 
@@ -44,7 +46,7 @@ WindowOptions ParseWindowOptions(std::span<const std::wstring> arguments) {
             name.resize(eq);
         }
         if (name != L"--record" && name != L"--replay" && name != L"--replay-speed") {
-            return fail(L"Unknown argument '" + name + L"'.");
+            return fail(L"Unknown argument '" + ShownArgument(name) + L"'.");
         }
         if (!value) {
             if (at + 1 >= arguments.size()) {
@@ -55,7 +57,8 @@ WindowOptions ParseWindowOptions(std::span<const std::wstring> arguments) {
         if (name == L"--replay-speed") {
             const std::optional<double> speed = ParseSpeed(*value);
             if (!speed) {
-                return fail(L"--replay-speed takes a factor from 0 (no waits) to 1000, not '" + *value + L"'.");
+                return fail(L"--replay-speed takes a factor from 0 (no waits) to 1000, not '" + ShownArgument(*value) +
+                            L"'.");
             }
             options.replaySpeed = *speed;
             speedGiven = true;

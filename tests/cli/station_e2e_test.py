@@ -120,16 +120,23 @@ def group_kill():
             check("kill", outcome_key(line) in logged, f"printed but not logged: {line!r}")
         check("kill", {r["outcome"] for r in rows} >= {"paired", "failed"}, f"{rows!r}")
 
-        # A power cut mid-record leaves a torn tail: the next start drops it and appends whole lines.
+        # A power cut mid-record leaves a torn tail: the next start moves it to the side file, says
+        # so, and appends whole lines.
+        tail = '2026-12-16T04:41:07Z,"/dev/hidraw9#vid_1fc9&pid_e8d8&mi_02","Lun'
         with open(log, "a", encoding="utf-8") as torn:
-            torn.write('2026-12-16T04:41:07Z,"/dev/hidraw9#vid_1fc9&pid_e8d8&mi_02","Lun')
+            torn.write(tail)
         process = start("--sim-arrivals", "2", "--sim-gap", "0", "--log", log)
         more = read_lines(process, 2)
         process.send_signal(signal.SIGINT)
-        process.communicate(timeout=30)
+        _, err = process.communicate(timeout=30)
         after = log_rows("kill, restarted", log)
         check("kill, restarted", len(after) == len(rows) + len(more) and len(more) == 2,
               f"{len(rows)} + {len(more)} != {len(after)}")
+        side = log + ".unended"
+        kept = open(side, encoding="utf-8").read() if os.path.exists(side) else None
+        check("kill, restarted", kept == tail + "\n", f"the side file holds {kept!r}, not the torn line")
+        check("kill, restarted", f"The log {log} ended in a line without a line end" in err and
+              f"moved to {log}.unended" in err, err)
 
 
 def group_devfull():

@@ -41,5 +41,24 @@ TEST(WindowOptions, BadCommandLinesSayWhatIsWrongAndShowTheUsage) {
     }
 }
 
+// An argument named in the message is shown escaped: the message box gets no control character.
+TEST(WindowOptions, ArgumentsNamedInAMessageAreEscaped) {
+    const std::wstring hostile = L"\x1B[2J\r\nx\x7F\x9B";
+    const std::wstring shown = L"\\x1B[2J\\x0D\\x0Ax\\x7F\\x9B";
+    const std::vector<std::wstring> cases[] = {
+        {hostile},
+        {L"--" + hostile + L"=r"},
+        {L"--replay", L"r", L"--replay-speed", hostile},
+    };
+    for (const auto& arguments : cases) {
+        const std::wstring error = Parse(arguments).error;
+        EXPECT_NE(error.find(shown), std::wstring::npos) << arguments.back().size();
+        const std::wstring said = error.substr(0, error.find(L"\n\nUsage:"));
+        for (const wchar_t c : said) {
+            EXPECT_FALSE(c < 0x20 || (c >= 0x7F && c <= 0x9F)) << static_cast<unsigned>(c);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lunafer::win32

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h.
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <initializer_list>
@@ -11,6 +13,7 @@
 #include "hid/win32/wide_text.h"
 #include "tests/win32/lunafer_under_test.h"
 #include "tests/win32/window_driver.h"
+#include "ui/colour_rules.h"
 #include "ui/resource_ids.h"
 #include "ui/texts.h"
 
@@ -51,6 +54,29 @@ TEST_F(LunaferWindowTest, TheAboutBoxOpensForItsSystemCommandsAndClosesWithOk) {
         EXPECT_TRUE(IsWindowEnabled(main_));
     }
     EXPECT_EQ(WaitForSingleObject(process_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+}
+
+// Whether the process has loaded a module of this name.
+bool HasModule(DWORD process, std::wstring_view name) {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    MODULEENTRY32W module{};
+    module.dwSize = sizeof(module);
+    bool found = false;
+    for (BOOL more = Module32FirstW(snapshot, &module); more && !found; more = Module32NextW(snapshot, &module)) {
+        found =
+            CompareStringOrdinal(module.szModule, -1, name.data(), static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+// The common controls are initialised a moment after the window is up, so that their library does
+// not hold up the start; the initialisation still happens.
+TEST_F(LunaferWindowTest, TheCommonControlsAreInitialisedOnceTheWindowIsUp) {
+    EXPECT_TRUE(WaitFor([&] { return HasModule(process_.dwProcessId, L"comctl32.dll"); }));
 }
 
 // Wine's own HID devices are none of ours: this is the path without a dongle.
@@ -157,6 +183,37 @@ TEST_F(ReplayedLunaferTest, ARecordedPairingPlaysBackInTheWindow) {
     DWORD exitCode = 1;
     GetExitCodeProcess(process_.hProcess, &exitCode);
     EXPECT_EQ(exitCode, 0u);
+}
+
+// A replay whose state codes go 1 ("Pairing...", olive), 5 (unknown: "Default", olive kept), 0
+// ("Default", black): the last two set the same text, and only the colour class changes. Setting
+// a text must repaint its control all the same, so the screen ends showing it in black.
+class StateColourLunaferTest : public LunaferWindowTest {
+protected:
+    std::wstring ExtraArguments() const override {
+        return L" --replay \"" + g_recordingsDir + L"\\state-class-kept.hidrec\" --replay-speed 0";
+    }
+};
+
+TEST_F(StateColourLunaferTest, AStateTextIsRepaintedWhenOnlyItsColourChanges) {
+    ASSERT_FALSE(g_recordingsDir.empty());
+    // The last status reply's addresses, and past the recording's end, an unplug.
+    EXPECT_TRUE(WaitFor([&] {
+        return TextOf(Item(IDC_DONGLE_PAR1)) == "05-04-03-02-01" &&
+               TextOf(Item(IDC_CONN_STATUS)) == std::string(texts::DISCONNECTED);
+    })) << TextOf(Item(IDC_DONGLE_PAR1));
+    for (const int id : {IDC_DONGLE_STATE, IDC_KEYBOARD_STATE}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(TextOf(Item(id)), texts::DEFAULT);
+        // The screen is updated a moment after the paint.
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return PixelsOfColour(Item(id), colours::BLACK) > 0 && PixelsOfColour(Item(id), colours::OLIVE) == 0;
+            },
+            5000))
+            << PixelsOfColour(Item(id), colours::BLACK) << " black and " << PixelsOfColour(Item(id), colours::OLIVE)
+            << " olive pixels";
+    }
 }
 
 // Lunafer.exe --record: Wine has no dongle, so the file holds the header and empty listings.
