@@ -26,25 +26,16 @@ std::vector<std::wstring> Arguments() {
     return arguments;
 }
 
-// The common controls, once the window is up: neither window uses one, so their library, the
-// largest the program loads, need not hold up the start.
-void InitCommonControlsOnce() {
-    using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    const HMODULE library = ::LoadLibraryW(L"comctl32.dll");
-    const FARPROC found = library != nullptr ? ::GetProcAddress(library, "InitCommonControlsEx") : nullptr;
-    if (found != nullptr) {
-        INITCOMMONCONTROLSEX controls{};
-        controls.dwSize = sizeof(controls);
-        controls.dwICC = ICC_WIN95_CLASSES;
-        reinterpret_cast<InitFunction>(reinterpret_cast<void (*)()>(found))(&controls);
-    }
-}
-
 }  // namespace
 
 CLunaferApp theApp;
 
 int CLunaferApp::InitInstance(HINSTANCE instance) {
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_WIN95_CLASSES;
+    ::InitCommonControlsEx(&controls);
+
     // The restart manager may restart the program, which needs no command line for it; recovery,
     // autosave and reopening files stay off.
     ::RegisterApplicationRestart(nullptr, 0);
@@ -61,9 +52,7 @@ int CLunaferApp::InitInstance(HINSTANCE instance) {
         ::MessageBoxW(nullptr, error->c_str(), L"Lunafer", MB_OK | MB_ICONERROR);
         return 2;
     }
-    MainDialogHooks hooks = session.Hooks();
-    hooks.settled = InitCommonControlsOnce;
-    MainDialog dlg(instance, session.hid(), std::move(hooks));
+    MainDialog dlg(instance, session.hid(), session.Hooks());
     // OK and Cancel both end a run that went as it should; a replay may end it with its own code.
     const INT_PTR ended = dlg.DoModal();
     session.Finish();

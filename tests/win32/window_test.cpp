@@ -73,9 +73,8 @@ bool HasModule(DWORD process, std::wstring_view name) {
     return found;
 }
 
-// The common controls are initialised a moment after the window is up, so that their library does
-// not hold up the start; the initialisation still happens.
-TEST_F(LunaferWindowTest, TheCommonControlsAreInitialisedOnceTheWindowIsUp) {
+// The program's start initialises the common controls before it runs the dialog.
+TEST_F(LunaferWindowTest, TheCommonControlsAreInitialisedAtStart) {
     EXPECT_TRUE(WaitFor([&] { return HasModule(process_.dwProcessId, L"comctl32.dll"); }));
 }
 

@@ -36,9 +36,6 @@ INT_PTR CALLBACK MainDialog::DialogProc(HWND window, UINT message, WPARAM wParam
             const RECT area = WorkAreaOf(window);
             CentreOn(window, area, area);
         }
-        if (self->hooks_.settled) {
-            ::SetTimer(window, SETTLED_TIMER_ID, SETTLED_DELAY_MS, nullptr);
-        }
         return result;
     }
     auto* self = reinterpret_cast<MainDialog*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -86,13 +83,6 @@ INT_PTR MainDialog::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
             return HIWORD(wParam) == BN_CLICKED && dlg_.OnBnClicked(id) ? TRUE : FALSE;
         }
         case WM_TIMER:
-            if (wParam == SETTLED_TIMER_ID) {
-                ::KillTimer(window, SETTLED_TIMER_ID);
-                if (hooks_.settled) {
-                    hooks_.settled();
-                }
-                return TRUE;
-            }
             dlg_.OnTimer(static_cast<std::uintptr_t>(wParam));
             return TRUE;
         case WM_REPLAY_DEPARTED:

@@ -25,12 +25,7 @@ struct MainDialogHooks {
     std::function<void(int controlId)> clicked;                  // before the dialog handles a button click
     std::function<void(std::uint32_t eventType)> deviceChanged;  // before it handles a device event
     std::function<void(HWND window)> departed;                   // on WM_REPLAY_DEPARTED
-    std::function<void()> settled;                               // once, a moment after the window is shown
 };
-
-// The timer that brings `settled`, and its delay after the initialisation.
-inline constexpr UINT_PTR SETTLED_TIMER_ID = 0x5E77;
-inline constexpr UINT SETTLED_DELAY_MS = 250;
 
 // The main window: template 102 run modally, its messages turned into CLunaferDlg's handlers.
 class MainDialog {
