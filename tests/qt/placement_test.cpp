@@ -45,5 +45,46 @@ TEST_F(PlacementTest, TheAboutBoxAndTheMessageBoxesOpenOverTheWindow) {
     }
 }
 
+// A box raised while the window initialises has no shown owner to centre over: it opens in the
+// middle of the screen's work area, not over where the hidden window would be.
+TEST(PlacementAtStartTest, ABoxRaisedBeforeTheWindowIsShownOpensInTheMiddleOfTheWorkArea) {
+    struct Case {
+        const char* what;
+        std::function<void(sim::VirtualHidSystem&, TestDeviceEvents&)> cause;
+        std::size_t boxes;
+    };
+    const Case cases[] = {
+        {"listing failed", [](sim::VirtualHidSystem& hid, TestDeviceEvents&) { hid.SetListingFails(true); }, 1},
+        {"hotplug registration failed",
+         [](sim::VirtualHidSystem&, TestDeviceEvents& events) { events.watchSucceeds = false; }, 2},
+    };
+    for (const Case& c : cases) {
+        sim::VirtualHidSystem hid;
+        TestDeviceEvents events;
+        qt::LunaferWindow window{events};
+        CLunaferDlg dlg{window, hid};
+        c.cause(hid, events);
+        std::vector<QRect> boxes;
+        QTimer closer;  // records and closes each box as it opens
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != nullptr && QTest::qWaitForWindowExposed(modal)) {
+                boxes.push_back(modal->frameGeometry());
+                QTest::keyClick(modal, Qt::Key_Escape);
+            }
+        });
+        closer.start();
+        window.Attach(&dlg);
+        window.Start();
+        EXPECT_FALSE(window.isVisible()) << c.what;
+        ASSERT_EQ(boxes.size(), c.boxes) << c.what;
+        for (const QRect& box : boxes) {
+            ExpectCentredOn(box, window.screen()->availableGeometry(), c.what);
+        }
+        window.Attach(nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace lunafer::testing

@@ -20,6 +20,7 @@
 #include "ui/qt/fonts.h"
 #include "ui/qt/light_palette.h"
 #include "ui/qt/logging.h"
+#include "ui/qt/placement.h"
 #include "ui/qt/static_text.h"
 #include "ui/qt/utf8_text.h"
 #include "ui/resource_ids.h"
@@ -72,6 +73,7 @@ LunaferWindow::LunaferWindow(DeviceEvents& events, QWidget* parent) : QDialog(pa
     setPalette(LightDialogPalette());
     BuildControls();
     resize(DialogUnitsToPixels(MeasureBaseUnits(font()), 0, 0, tmpl.width, tmpl.height).size());
+    CentreWhenShown(this, nullptr);
     events_.SetListener([this](std::uint32_t eventType) {
         if (dialog_ != nullptr) {
             dialog_->OnDeviceChange(eventType, 0);
@@ -157,6 +159,9 @@ void LunaferWindow::ShowMessageBox(std::string_view text, std::string_view capti
     // Modal to this window; its nested event loop still delivers timers and device events.
     QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Warning, FromUtf8(caption),
                     FromUtf8(text), QMessageBox::Ok, this);
+    // Over this window, or over the screen's work area while the window is not shown yet (a box
+    // raised during the initialisation).
+    CentreWhenShown(&box, this);
     box.exec();
 }
 
