@@ -11,9 +11,12 @@
 #include "tests/qt/window_fixture.h"
 #include "ui/resource_ids.h"
 
-// A position in a failure message.
+// Positions and sizes in failure messages.
 inline void PrintTo(const QPoint& point, std::ostream* out) {
     *out << point.x() << "," << point.y();
+}
+inline void PrintTo(const QSize& size, std::ostream* out) {
+    *out << size.width() << "x" << size.height();
 }
 
 namespace lunafer::testing {
@@ -83,6 +86,34 @@ public:
         const auto* area = static_cast<const std::uint32_t*>(xcb_get_property_value(property.get()));
         return {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
                 static_cast<int>(area[3])};
+    }
+
+    // The sizes of the icons a window offers the manager (_NET_WM_ICON: width, height, pixels, ...).
+    std::vector<QSize> IconSizesOf(WId client) const {
+        const char name[] = "_NET_WM_ICON";
+        const auto atom =
+            Owned(xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 1, sizeof name - 1, name), nullptr));
+        if (!atom) {
+            return {};
+        }
+        const auto property =
+            Owned(xcb_get_property_reply(connection_,
+                                         xcb_get_property(connection_, 0, static_cast<xcb_window_t>(client), atom->atom,
+                                                          XCB_ATOM_CARDINAL, 0, 1u << 20),
+                                         nullptr));
+        if (!property || property->format != 32) {
+            return {};
+        }
+        const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(property.get()));
+        const std::size_t count = static_cast<std::size_t>(xcb_get_property_value_length(property.get())) / 4;
+        std::vector<QSize> sizes;
+        for (std::size_t at = 0; at + 2 <= count;) {
+            const std::size_t width = values[at];
+            const std::size_t height = values[at + 1];
+            sizes.emplace_back(static_cast<int>(width), static_cast<int>(height));
+            at += 2 + width * height;
+        }
+        return sizes;
     }
 
     // From now on, hears every window below the root being mapped and configured.
@@ -157,6 +188,20 @@ TEST_F(WindowManagerTest, TheFrameOpensInTheMiddleOfTheWorkAreaWhereItWasMapped)
     for (const QPoint& position : positions) {
         EXPECT_EQ(position, frame.topLeft());
     }
+}
+
+TEST_F(WindowManagerTest, TheManagerIsOfferedTheIconAtEverySize) {
+    Start();
+    const std::vector<QSize> expected = {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+    // Offered once the window has painted; until then openbox offers its own default icon.
+    std::vector<QSize> offered;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            offered = server.IconSizesOf(window.winId());
+            return offered == expected;
+        },
+        5000));
+    EXPECT_EQ(offered, expected);
 }
 
 TEST_F(WindowManagerTest, TheAboutBoxAndTheMessageBoxesOpenOverTheWindowsFrame) {

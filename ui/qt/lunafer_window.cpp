@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QTimerEvent>
 #include <algorithm>
 
@@ -202,7 +203,20 @@ void LunaferWindow::Sleep(unsigned milliseconds) {
 }
 
 void LunaferWindow::SetIcon(IconSize /*size*/) {
-    setWindowIcon(AppIcon());  // one icon set serves both sizes
+    // One icon set serves both sizes, made and handed to the window system once. Decoding and sending
+    // every size is not needed for the first frame: a window not shown yet takes it after its first paint.
+    if (icon_ != IconState::None) {
+        return;
+    }
+    icon_ = IconState::AfterFirstPaint;
+    if (isVisible()) {
+        GiveIcon();
+    }
+}
+
+void LunaferWindow::GiveIcon() {
+    icon_ = IconState::Given;
+    setWindowIcon(AppIcon());
 }
 
 void LunaferWindow::SetControlFont(int controlId, const PointFont& font) {
@@ -290,6 +304,10 @@ void LunaferWindow::DefaultSysCommand(unsigned commandId, std::intptr_t /*parame
 }
 
 void LunaferWindow::paintEvent(QPaintEvent* event) {
+    if (icon_ == IconState::AfterFirstPaint) {
+        icon_ = IconState::Pending;
+        QTimer::singleShot(0, this, [this] { GiveIcon(); });
+    }
     if (dialog_ == nullptr) {
         QDialog::paintEvent(event);
         return;
