@@ -107,8 +107,8 @@ TEST_F(LayoutTest, TheWindowIconIsDrawnAtEverySizeItShipsIn) {
     const QList<QSize> expected = {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
     EXPECT_EQ(icon.availableSizes(), expected);
     for (const QSize& size : expected) {
-        const QImage image = icon.pixmap(size).toImage();
-        EXPECT_EQ(image.size(), size);
+        const QImage image = icon.pixmap(size, 1.0).toImage();  // the shipped image, at any scale factor
+        EXPECT_EQ(image.size(), size) << size.width();
         EXPECT_GT(image.pixelColor(size.width() / 2, size.height() / 2).alpha(), 0) << size.width();
     }
 }

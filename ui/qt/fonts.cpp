@@ -9,8 +9,9 @@ namespace {
 
 // Installed Chinese sans faces, the likeliest first; fonts-wqy-microhei is the package's.
 QStringList ChineseFaces() {
-    return {QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
-            QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Droid Sans Fallback")};
+    return {QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"),
+            QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+            QStringLiteral("Droid Sans Fallback")};
 }
 
 }  // namespace
