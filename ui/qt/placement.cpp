@@ -26,7 +26,7 @@ QPoint CentredClientPosition(QSize client, QMargins frame, const QRect& over, co
 namespace {
 
 // How long the window manager is given to tell its frame before a window is mapped.
-constexpr int FRAME_EXTENTS_BOUND_MS = 200;
+constexpr int FRAME_EXTENTS_BOUND_MS = 1000;
 
 // Places a top-level widget as its native window is shown: after the widget has taken its size in
 // its own show handling, before the window manager maps it.
