@@ -16,10 +16,7 @@
 #include "cli/station.h"
 #include "cli/station_recording.h"
 #include "cli/station_replay.h"
-#include "hid/dongle_exchange.h"
-#include "hid/record/recording_hid.h"
-#include "hid/record/replay_session.h"
-#include "lunafer_version.h"
+#include "hid/record/record_replay.h"
 #include "ui/shown_argument.h"
 
 namespace lunafer::cli {
@@ -30,52 +27,51 @@ std::int64_t UnixMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// The station on the machine's (or the virtual) dongles, one thread per dongle; with a writer,
+// The station on the machine's (or the virtual) dongles, one thread per dongle; with --record,
 // every dongle's conversation goes to the recording, each turn as a conversation of its own.
 int LiveStation(const Options& options, Console& console, LogFile* log, HidSystem& hid, DeviceEventSource& events,
-                Clock& clock, record::RecordingWriter* writer) {
-    if (writer == nullptr) {
+                Clock& clock) {
+    if (!options.recordFile) {
         ThreadedRunner runner(clock);  // destroyed first: no thread outlives what it uses
         StationSetup setup{hid, clock, console, events, runner, log, UnixMs, {}};
         return RunStation(options, setup);
     }
-    record::RecordingHidSystem listings(hid, *writer, WANTED_VID, WANTED_PID);
-    RecordingDeviceEventSource recordedEvents(events, *writer);
-    RecordingClock recordedClock(clock, *writer);
+    auto started = record::Recording::Start(
+        *options.recordFile, record::ProgramHeader("lunaferctl", record::ReplaySession::Kind::SeveralDongles), hid);
+    if (const auto* error = std::get_if<std::string>(&started)) {
+        console.Err("lunaferctl: " + ShownArgument(*error) + "\n");  // it names the file
+        return ToInt(ExitCode::Usage);
+    }
+    record::Recording& recording = *std::get<std::unique_ptr<record::Recording>>(started);
+    RecordingDeviceEventSource recordedEvents(events, recording.writer());
+    RecordingClock recordedClock(clock, recording.writer());
     int code = 0;
     {
         ThreadedRunner runner(recordedClock);
-        StationSetup setup{listings, recordedClock, console, recordedEvents, runner, log, UnixMs, {}};
-        setup.sessionHid = [&hid, writer](std::uint32_t session) {
-            return std::make_shared<record::RecordingHidSystem>(hid, *writer, WANTED_VID, WANTED_PID, session);
-        };
+        StationSetup setup{recording.hid(), recordedClock, console, recordedEvents, runner, log, UnixMs, {}};
+        setup.sessionHid = [&recording](std::uint32_t turn) { return recording.TurnHid(turn); };
         code = RunStation(options, setup);
     }
-    if (const std::optional<std::string> notice = writer->ExitNotice()) {
+    if (const std::optional<std::string> notice = recording.ExitNotice()) {
         console.Err("lunaferctl: " + ShownArgument(*notice) + "\n");
     }
     return code;
 }
 
-std::string CannotReplay(const std::string& file, const record::ReadError& error) {
-    return "lunaferctl: Cannot replay " + ShownArgument(file) +
-           (error.line > 0 ? ", line " + std::to_string(error.line) : std::string()) + ": " + error.message + ".\n";
-}
-
 // The station on a recording of it: its own conversation and each dongle's turn played back on
 // the recording's clock, the turns stepped one after another on this thread.
 int ReplayedStation(const Options& options, Console& console, LogFile* log, Clock& real) {
-    const std::string& file = *options.replayFile;
-    auto loaded = record::ReplaySession::Load(file, options.replaySpeed, record::ReplaySession::Kind::SeveralDongles);
-    if (const auto* error = std::get_if<record::ReadError>(&loaded)) {
-        console.Err(CannotReplay(file, *error));
+    const std::string shownFile = ShownArgument(*options.replayFile);
+    auto loaded = record::LoadReplay(*options.replayFile, shownFile, options.replaySpeed,
+                                     record::ReplaySession::Kind::SeveralDongles);
+    if (const auto* error = std::get_if<std::string>(&loaded)) {
+        console.Err("lunaferctl: " + *error + "\n");
         return ToInt(ExitCode::Usage);
     }
     record::ReplaySession& session = *std::get<std::unique_ptr<record::ReplaySession>>(loaded);
     session.SetSleeper({});  // the station's clock keeps the pace
-    session.SetDepartureHandler([&console, &file](const record::ReadError& departure) {
-        console.Err("lunaferctl: The station departs from the recording " + ShownArgument(file) + " at line " +
-                    std::to_string(departure.line) + ": " + departure.message + "\n");
+    session.SetDepartureHandler([&console, shownFile](const record::ReadError& departure) {
+        console.Err("lunaferctl: " + record::DepartureText("station", shownFile, departure) + "\n");
         std::exit(ToInt(ExitCode::Usage));
     });
     ReplayStationTime time(session, real, options.replaySpeed);
@@ -110,23 +106,12 @@ int RunStationCommand(const Options& options, Console& console) {
     if (options.replayFile) {
         return ReplayedStation(options, console, log.get(), clock);
     }
-    std::unique_ptr<record::RecordingWriter> writer;
-    if (options.recordFile) {
-        auto created = record::RecordingWriter::Create(
-            *options.recordFile,
-            {record::STREAMS_FORMAT_VERSION, "lunaferctl", LUNAFER_VERSION, record::ThisPlatform()});
-        if (const auto* error = std::get_if<std::string>(&created)) {
-            console.Err("lunaferctl: " + ShownArgument(*error) + "\n");  // it names the file
-            return ToInt(ExitCode::Usage);
-        }
-        writer = std::move(std::get<std::unique_ptr<record::RecordingWriter>>(created));
-    }
     std::mutex hidMutex;
     if (options.simulate) {
         SimulatedMachine machine(options.sim);
         SerializedHidSystem hid(machine, hidMutex, true);
         SimulatedArrivals events(machine, clock, hidMutex);
-        return LiveStation(options, console, log.get(), hid, events, clock, writer.get());
+        return LiveStation(options, console, log.get(), hid, events, clock);
     }
     const std::unique_ptr<HidSystem> platform = MakePlatformHidSystem();
     if (!platform) {
@@ -137,7 +122,7 @@ int RunStationCommand(const Options& options, Console& console) {
     }
     SerializedHidSystem hid(*platform, hidMutex, false);
     const std::unique_ptr<DeviceEventSource> events = MakePlatformDeviceEvents();
-    return LiveStation(options, console, log.get(), hid, *events, clock, writer.get());
+    return LiveStation(options, console, log.get(), hid, *events, clock);
 }
 
 }  // namespace lunafer::cli

@@ -6,8 +6,7 @@
 #include <cstdio>
 
 #include "app/linux/run.h"
-#include "hid/record/recording_hid.h"
-#include "lunafer_version.h"
+#include "hid/record/record_replay.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/qt/logging.h"
 #include "ui/shown_argument.h"
@@ -36,8 +35,8 @@ void RecordingDeviceEvents::SetListener(Listener listener) {
     }
     inner_.SetListener([this, listener = std::move(listener)](std::uint32_t eventType) {
         if (eventType == DBT_DEVICEARRIVAL || eventType == DBT_DEVICEREMOVECOMPLETE) {
-            writer_.Append(record::DeviceEvent{eventType == DBT_DEVICEARRIVAL ? record::DeviceEventKind::Arrival
-                                                                              : record::DeviceEventKind::Removal});
+            recording_.DeviceChanged(eventType == DBT_DEVICEARRIVAL ? record::DeviceEventKind::Arrival
+                                                                    : record::DeviceEventKind::Removal);
         }
         listener(eventType);
     });
@@ -85,37 +84,32 @@ int RunRecordedWindow(const CommandLine& options, HidSystem& hid, qt::DeviceEven
     if (options.recordFile.isEmpty()) {
         return RunWindow(hid, events, extraMenuActions);
     }
-    auto created = record::RecordingWriter::Create(
-        options.recordFile.toStdString(),
-        {record::RECORDING_FORMAT_VERSION, "lunafer", LUNAFER_VERSION, record::ThisPlatform()});
-    if (const auto* error = std::get_if<std::string>(&created)) {
+    auto started = record::Recording::Start(options.recordFile.toStdString(), record::ProgramHeader("lunafer"), hid);
+    if (const auto* error = std::get_if<std::string>(&started)) {
         ShowError(Shown(*error));  // it names the file
         return EXIT_BAD_RECORDING;
     }
-    record::RecordingWriter& writer = *std::get<std::unique_ptr<record::RecordingWriter>>(created);
+    record::Recording& recording = *std::get<std::unique_ptr<record::Recording>>(started);
     // A full disk or a file that went away: said once when it happens, as a warning (standard
     // error and the window's log), and again when the window closes.
-    writer.SetFailureHandler([](const std::string& message) { qCWarning(lcLunafer).noquote() << Shown(message); });
-    record::RecordingHidSystem recordingHid(hid, writer, WANTED_VID, WANTED_PID);
-    RecordingDeviceEvents recordingEvents(events, writer);
+    recording.SetFailureHandler([](const std::string& message) { qCWarning(lcLunafer).noquote() << Shown(message); });
+    RecordingDeviceEvents recordingEvents(events, recording);
     WindowSetup setup;
-    setup.prepare = [&writer](qt::LunaferWindow& window) {
-        window.SetClickListener([&writer](int id) { writer.Append(record::ButtonClick{id}); });
+    setup.prepare = [&recording](qt::LunaferWindow& window) {
+        window.SetClickListener([&recording](int id) { recording.Clicked(id); });
     };
-    const int code = RunWindow(recordingHid, recordingEvents, extraMenuActions, setup);
-    if (const std::optional<std::string> notice = writer.ExitNotice()) {
+    const int code = RunWindow(recording.hid(), recordingEvents, extraMenuActions, setup);
+    if (const std::optional<std::string> notice = recording.ExitNotice()) {
         qCWarning(lcLunafer).noquote() << Shown(*notice);
     }
     return code;
 }
 
 int RunReplayWindow(const CommandLine& options) {
-    auto loaded = record::ReplaySession::Load(options.replayFile.toStdString(), options.replaySpeed);
-    if (const auto* error = std::get_if<record::ReadError>(&loaded)) {
-        ShowError(QStringLiteral("Cannot replay %1%2: %3.")
-                      .arg(Shown(options.replayFile.toStdString()),
-                           error->line > 0 ? QStringLiteral(", line %1").arg(error->line) : QString(),
-                           QString::fromStdString(error->message)));
+    const std::string shownFile = ShownArgument(options.replayFile.toStdString());
+    auto loaded = record::LoadReplay(options.replayFile.toStdString(), shownFile, options.replaySpeed);
+    if (const auto* error = std::get_if<std::string>(&loaded)) {
+        ShowError(QString::fromStdString(*error));
         return EXIT_BAD_RECORDING;
     }
     record::ReplaySession& session = *std::get<std::unique_ptr<record::ReplaySession>>(loaded);
@@ -126,10 +120,7 @@ int RunReplayWindow(const CommandLine& options) {
     // The program went another way than the recording: say where, then close the window.
     events.SetDepartureHandler([&](const record::ReadError& departure) {
         exitCode = EXIT_BAD_RECORDING;
-        ShowError(QStringLiteral("The program departs from the recording %1 at line %2: %3")
-                      .arg(Shown(options.replayFile.toStdString()))
-                      .arg(departure.line)
-                      .arg(QString::fromStdString(departure.message)));
+        ShowError(QString::fromStdString(record::DepartureText("program", shownFile, departure)));
         if (shown != nullptr) {
             shown->done(0);
         }

@@ -6,8 +6,7 @@
 
 #include "app/linux/command_line.h"
 #include "hid/hid_system.h"
-#include "hid/record/recording_writer.h"
-#include "hid/record/replay_session.h"
+#include "hid/record/record_replay.h"
 #include "ui/qt/device_events.h"
 #include "ui/qt/lunafer_window.h"
 
@@ -18,14 +17,15 @@ namespace lunafer::app {
 // --record: device events on their way to the window are appended to the recording first.
 class RecordingDeviceEvents final : public qt::DeviceEvents {
 public:
-    RecordingDeviceEvents(qt::DeviceEvents& inner, record::RecordingWriter& writer) : inner_(inner), writer_(writer) {}
+    RecordingDeviceEvents(qt::DeviceEvents& inner, record::Recording& recording)
+        : inner_(inner), recording_(recording) {}
 
     bool Watch(DeviceInterfaceClass deviceClass) override { return inner_.Watch(deviceClass); }
     void SetListener(Listener listener) override;
 
 private:
     qt::DeviceEvents& inner_;
-    record::RecordingWriter& writer_;
+    record::Recording& recording_;
 };
 
 // --replay: the recording's device events and clicks reach the window from the event loop, the

@@ -4,12 +4,7 @@
 
 #include "app/win32/warning.h"
 #include "hid/win32/wide_text.h"
-#include "lunafer_version.h"
 #include "ui/shown_argument.h"
-
-#ifndef LUNAFER_VERSION
-#define LUNAFER_VERSION "unknown"
-#endif
 
 namespace lunafer::win32 {
 namespace {
@@ -22,25 +17,21 @@ std::optional<std::wstring> RecordedSession::Prepare(const WindowOptions& option
     platform_ = &platform;
     if (options.recordFile) {
         file_ = *options.recordFile;
-        auto created = record::RecordingWriter::Create(
-            std::filesystem::path(file_),
-            {record::RECORDING_FORMAT_VERSION, "lunafer", LUNAFER_VERSION, record::ThisPlatform()});
-        if (const auto* error = std::get_if<std::string>(&created)) {
+        auto started =
+            record::Recording::Start(std::filesystem::path(file_), record::ProgramHeader("lunafer"), platform);
+        if (const auto* error = std::get_if<std::string>(&started)) {
             return Utf8ToWide(ShownArgument(*error));  // it names the file
         }
-        writer_ = std::move(std::get<std::unique_ptr<record::RecordingWriter>>(created));
+        recording_ = std::move(std::get<std::unique_ptr<record::Recording>>(started));
         // A full disk or a file that went away: said once when it happens, and again at the end.
-        writer_->SetFailureHandler([](const std::string& message) { Warn(ShownArgument(message)); });
-        recordingHid_ = std::make_unique<record::RecordingHidSystem>(platform, *writer_, WANTED_VID, WANTED_PID);
+        recording_->SetFailureHandler([](const std::string& message) { Warn(ShownArgument(message)); });
     }
     if (options.replayFile) {
         file_ = *options.replayFile;
         speed_ = options.replaySpeed;
-        auto loaded = record::ReplaySession::Load(std::filesystem::path(file_), speed_);
-        if (const auto* error = std::get_if<record::ReadError>(&loaded)) {
-            return L"Cannot replay " + ShownArgument(file_) +
-                   (error->line > 0 ? L", line " + std::to_wstring(error->line) : std::wstring()) + L": " +
-                   Utf8ToWide(error->message) + L".";
+        auto loaded = record::LoadReplay(std::filesystem::path(file_), ShownFile(), speed_);
+        if (const auto* error = std::get_if<std::string>(&loaded)) {
+            return Utf8ToWide(*error);
         }
         session_ = std::move(std::get<std::unique_ptr<record::ReplaySession>>(loaded));
         replayHid_ = std::make_unique<record::ReplayHidSystem>(*session_);
@@ -48,13 +39,17 @@ std::optional<std::wstring> RecordedSession::Prepare(const WindowOptions& option
     return std::nullopt;
 }
 
+std::string RecordedSession::ShownFile() const {
+    return WideToUtf8(ShownArgument(file_));
+}
+
 MainDialogHooks RecordedSession::Hooks() {
     MainDialogHooks hooks;
-    if (writer_) {
-        hooks.clicked = [this](int id) { writer_->Append(record::ButtonClick{id}); };
+    if (recording_) {
+        hooks.clicked = [this](int id) { recording_->Clicked(id); };
         hooks.deviceChanged = [this](std::uint32_t type) {
-            writer_->Append(record::DeviceEvent{type == DBT_DEVICEARRIVAL ? record::DeviceEventKind::Arrival
-                                                                          : record::DeviceEventKind::Removal});
+            recording_->DeviceChanged(type == DBT_DEVICEARRIVAL ? record::DeviceEventKind::Arrival
+                                                                : record::DeviceEventKind::Removal);
         };
     }
     if (session_) {
@@ -89,7 +84,7 @@ MainDialogHooks RecordedSession::Hooks() {
 }
 
 void RecordedSession::Finish() {
-    if (const std::optional<std::string> notice = writer_ ? writer_->ExitNotice() : std::nullopt) {
+    if (const std::optional<std::string> notice = recording_ ? recording_->ExitNotice() : std::nullopt) {
         Warn(ShownArgument(*notice));
     }
 }
@@ -99,8 +94,7 @@ void RecordedSession::ReportDeparture(HWND window) {
         return;
     }
     exitCode_ = EXIT_BAD_RECORDING;
-    const std::wstring text = L"The program departs from the recording " + ShownArgument(file_) + L" at line " +
-                              std::to_wstring(departure_->line) + L": " + Utf8ToWide(departure_->message);
+    const std::wstring text = Utf8ToWide(record::DepartureText("program", ShownFile(), *departure_));
     departure_.reset();
     ::MessageBoxW(window, text.c_str(), L"Lunafer", MB_OK | MB_ICONERROR);
     ::EndDialog(window, EXIT_BAD_RECORDING);
