@@ -21,6 +21,14 @@ TEST(WindowOptions, ReadsRecordReplayAndSpeed) {
     EXPECT_EQ(replay.replaySpeed, 0.0);
 }
 
+// A file's name comes back as it was given, whatever it holds: letters beyond ASCII, a character
+// outside the basic plane, even a lone surrogate, which Windows allows in a name.
+TEST(WindowOptions, FileNamesComeBackWhole) {
+    const std::wstring name = std::wstring(L"C:\\Zo\u00EB\\\u65E5 \U0001F511 ") + wchar_t(0xD800) + L".hidrec";
+    EXPECT_EQ(Parse({L"--record=" + name}).recordFile, name);
+    EXPECT_EQ(Parse({L"--replay", name}).replayFile, name);
+}
+
 TEST(WindowOptions, BadCommandLinesSayWhatIsWrongAndShowTheUsage) {
     const struct {
         std::vector<std::wstring> arguments;
