@@ -69,6 +69,14 @@ def start_to_visible(command, caption, env, runs):
     return statistics.median(times), statistics.median(memory)
 
 
+def side_by_side(first, second, env, runs):
+    """start_to_visible of two (command, caption) pairs, run in turns so that both see the same load:
+    for each, the median seconds and memory, and the median of the per-pair ratios of the times."""
+    pairs = [(start_to_visible(*first, env, 1), start_to_visible(*second, env, 1)) for _ in range(runs)]
+    medians = [tuple(statistics.median(pair[i][k] for pair in pairs) for k in (0, 1)) for i in (0, 1)]
+    return medians[0], medians[1], statistics.median(a[0] / b[0] for a, b in pairs)
+
+
 def idle_cpu(command, caption, env, seconds):
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -131,11 +139,12 @@ def main():
     xvfb = start_xvfb(display)
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb")
     try:
-        tool_start, tool_rss = start_to_visible([lunafer, "--simulate"], CAPTION, env, args.runs)
-        bare_start, bare_rss = start_to_visible([bare], BARE_CAPTION, env, args.runs)
+        (tool_start, tool_rss), (bare_start, bare_rss), start_ratio = side_by_side(
+            ([lunafer, "--simulate"], CAPTION), ([bare], BARE_CAPTION), env, args.runs)
         idle = idle_cpu([lunafer, "--simulate"], CAPTION, env, args.idle_seconds)
         pairing = os.path.join(os.path.dirname(__file__), "..", "tests", "recordings", "window-pairing.hidrec")
-        replay = replay_to_end([lunafer, "--replay", pairing, "--replay-speed", "0"], env, args.runs)
+        # The line that marks the end is a debug line: --verbose shows it.
+        replay = replay_to_end([lunafer, "--replay", pairing, "--replay-speed", "0", "--verbose"], env, args.runs)
     finally:
         xvfb.terminate()
         xvfb.wait()
@@ -143,7 +152,8 @@ def main():
 
     rows = [
         ("lunafer --simulate: start to visible window", f"{tool_start * 1000:.0f} ms",
-         f"{tool_start / bare_start:.2f} × bare dialog ({bare_start * 1000:.0f} ms)", "≤ 1.25 ×"),
+         f"{tool_start / bare_start:.2f} × bare dialog ({bare_start * 1000:.0f} ms); "
+         f"median of {args.runs} pairs' ratios {start_ratio:.2f}", "≤ 1.1 ×"),
         ("lunafer --simulate: resident memory", f"{tool_rss / 1024:.1f} MiB",
          f"{tool_rss / bare_rss:.2f} × bare dialog ({bare_rss / 1024:.1f} MiB)", "≤ 1.25 ×"),
         (f"lunafer --simulate: CPU over {args.idle_seconds} s, polling", f"{idle * 100:.2f} % of a core", "", ""),

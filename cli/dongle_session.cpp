@@ -31,6 +31,17 @@ DongleSession::DongleSession(HidSystem& hid, std::string path, int timeoutS, std
     shared_.startMs = startMs;
 }
 
+DongleSession::DongleSession(std::shared_ptr<HidSystem> hid, std::uint32_t number, std::string path, int timeoutS,
+                             std::int64_t startMs)
+    : ownHid_(std::move(hid)),
+      hid_(*ownHid_),
+      number_(number),
+      path_(std::move(path)),
+      timeoutS_(timeoutS),
+      startMs_(startMs) {
+    shared_.startMs = startMs;
+}
+
 std::optional<std::int64_t> DongleSession::Step(std::int64_t nowMs) {
     switch (state_) {
         case SessionState::Identifying:

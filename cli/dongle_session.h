@@ -43,6 +43,10 @@ struct SessionSnapshot {
 class DongleSession {
 public:
     DongleSession(HidSystem& hid, std::string path, int timeoutS, std::int64_t startMs);
+    // A session that talks through a HID system of its own (a recording's or a replay's view for
+    // this dongle's turn), numbered `number` among the station's sessions.
+    DongleSession(std::shared_ptr<HidSystem> hid, std::uint32_t number, std::string path, int timeoutS,
+                  std::int64_t startMs);
 
     // Does the next exchange at `nowMs`; the time of the next step, or nullopt once done.
     std::optional<std::int64_t> Step(std::int64_t nowMs);
@@ -50,6 +54,8 @@ public:
     void Interrupt(std::int64_t nowMs);
 
     const std::string& path() const { return path_; }
+    // 1, 2, 3... in the order the station started them; 0 when not numbered.
+    std::uint32_t number() const { return number_; }
     // Safe from any thread.
     SessionSnapshot snapshot() const;
     // Valid once the state is Done; read it after the session's thread is finished with it.
@@ -61,7 +67,9 @@ private:
     std::optional<std::int64_t> End(StationResult result, std::int64_t nowMs, std::string detail = {});
     void Publish(SessionState state);
 
+    std::shared_ptr<HidSystem> ownHid_;  // outlives link_, whose device it may have made
     HidSystem& hid_;
+    std::uint32_t number_ = 0;
     std::string path_;
     int timeoutS_;
     std::int64_t startMs_;

@@ -18,4 +18,13 @@ public:
     virtual std::optional<std::string> Append(std::string_view record) = 0;
 };
 
+// A log whose last line has no line end (a record cut short by a power cut, or a whole one that
+// an editor saved without one) cannot take the next record after it. Opening the log moves that
+// line, ended, to the end of this file next to the log, so that nothing of it is lost and the log
+// holds whole lines only.
+std::string UnendedLinePath(std::string_view logPath);
+
+// What the station says on standard error when opening the log moved such a line.
+std::string UnendedLineNotice(std::string_view logPath);
+
 }  // namespace lunafer::cli

@@ -1,351 +1,263 @@
 #include "cli/options.h"
 
-#include <charconv>
+#include <algorithm>
 #include <utility>
 
 #include "lunafer_version.h"
+#include "options/option_table.h"
+#include "ui/shown_argument.h"
 
 namespace lunafer::cli {
 namespace {
 
-struct CommandName {
-    std::string_view name;
-    Command command;
-};
-constexpr CommandName COMMANDS[] = {
-    {"list", Command::List},       {"info", Command::Info}, {"status", Command::Status},
-    {"watch", Command::Watch},     {"pair", Command::Pair}, {"change-address", Command::ChangeAddress},
-    {"station", Command::Station}, {"help", Command::Help},
+using options::Takes;
+using options::Value;
+
+constexpr CommandEntry COMMANDS[] = {
+    {"list", Command::List, "every dongle interface present, whether it opens, and its identification"},
+    {"info", Command::Info, "the dongle's two identification texts and what its firmware supports"},
+    {"status", Command::Status, "one poll: dongle and keyboard state, colour class, PAR_1 and PAR_2"},
+    {"watch", Command::Watch, "poll every 400 ms and print a line whenever something changes (Ctrl+C ends)"},
+    {"pair", Command::Pair, "put the dongle into pairing mode and follow it until it succeeds or fails"},
+    {"change-address", Command::ChangeAddress, "tell the dongle to change the pairing address"},
+    {"station", Command::Station,
+     "pair every dongle that is plugged in, one after another and several at once,\n"
+     "until Ctrl+C; a line (and a log record) per outcome"},
+    {"help", Command::Help, "show this text"},
 };
 
-std::optional<int> ParseCount(std::string_view text, int min, int max) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < min || value > max) {
-        return std::nullopt;
-    }
-    return value;
+// What the arguments say, before the rules between the command and its options are applied.
+struct Reading {
+    Options options;
+    std::optional<Command> command;
+    bool helpAsked = false;
+    bool versionAsked = false;
+};
+
+constexpr std::string_view SIMULATE = "--simulate";
+constexpr std::string_view SIMULATION = "Options of the virtual dongle (with --simulate)";
+constexpr std::string_view FIRMWARES[] = {"new", "old"};
+constexpr std::string_view PAIRINGS[] = {"success", "failure", "never", "mixed"};
+constexpr std::string_view OPEN_ERRORS[] = {"permission", "busy"};
+
+const options::Table<Reading>& Table() {
+    static const options::Table<Reading> table(
+        {},
+        {
+            {{.name = "--json", .help = "one JSON object per result (per line for watch)"},
+             [](Reading& r, const Value&) { r.options.json = true; }},
+            {{.name = "--device",
+              .takes = Takes::Text,
+              .value = "PATH",
+              .what = "a path, as 'lunaferctl list' shows it",
+              .help = "use this dongle, as 'lunaferctl list' shows it, when several are plugged in"},
+             [](Reading& r, const Value& v) { r.options.device = std::string(v.text); }},
+            {{.name = "--timeout",
+              .takes = Takes::Whole,
+              .value = "SECONDS",
+              .what = "whole seconds",
+              .min = 1,
+              .max = MAX_PAIR_TIMEOUT_S,
+              .help = "how long pair and station follow a pairing (default 60)"},
+             [](Reading& r, const Value& v) { r.options.pairTimeoutS = static_cast<int>(v.number); }},
+            {{.name = "--log",
+              .takes = Takes::Text,
+              .value = "FILE",
+              .what = "a file name",
+              .help = "station: append one record per outcome (CSV, or JSON lines with --json)"},
+             [](Reading& r, const Value& v) { r.options.logPath = std::string(v.text); }},
+            {{.name = "--repeat", .help = "station: pair a dongle again while it stays plugged in"},
+             [](Reading& r, const Value&) { r.options.repeat = true; }},
+            {{.name = SIMULATE, .help = "use a virtual dongle instead of the machine's devices"},
+             [](Reading& r, const Value&) { r.options.simulate = true; }},
+            {record::RECORD_OPTION, [](Reading& r, const Value& v) { r.options.recordFile = std::string(v.text); }},
+            {record::REPLAY_OPTION, [](Reading& r, const Value& v) { r.options.replayFile = std::string(v.text); }},
+            {record::REPLAY_SPEED_OPTION, [](Reading& r, const Value& v) { r.options.replaySpeed = v.number; }},
+            {{.name = "--help", .alias = "-h", .help = "show this text"},
+             [](Reading& r, const Value&) { r.helpAsked = true; }},
+            {{.name = "--version", .help = "show the version"},
+             [](Reading& r, const Value&) { r.versionAsked = true; }},
+            {{.name = "--sim-firmware",
+              .takes = Takes::Word,
+              .words = FIRMWARES,
+              .needs = SIMULATE,
+              .section = SIMULATION,
+              .help = "firmware with or without status and address change"},
+             [](Reading& r, const Value& v) {
+                 r.options.sim.firmware = v.word == 0 ? SimFirmware::New : SimFirmware::Old;
+             }},
+            {{.name = "--sim-pairing",
+              .takes = Takes::Word,
+              .words = PAIRINGS,
+              .needs = SIMULATE,
+              .section = SIMULATION,
+              .help = "how pairing ends (station: also mixed, a random end for each dongle)"},
+             [](Reading& r, const Value& v) {
+                 constexpr SimPairing ends[] = {SimPairing::Success, SimPairing::Failure, SimPairing::Never,
+                                                SimPairing::Mixed};
+                 r.options.sim.pairing = ends[v.word];
+             }},
+            {{.name = "--sim-dongles",
+              .takes = Takes::Whole,
+              .value = "N",
+              .what = "a number",
+              .min = 0,
+              .max = MAX_SIM_DONGLES,
+              .needs = SIMULATE,
+              .section = SIMULATION,
+              .help = "how many dongles are plugged in (0 to 4)"},
+             [](Reading& r, const Value& v) { r.options.sim.dongles = static_cast<int>(v.number); }},
+            {{.name = "--sim-unplug-after",
+              .takes = Takes::Whole,
+              .value = "N",
+              .what = "a number of status polls",
+              .min = 0,
+              .max = 1000000,
+              .needs = SIMULATE,
+              .section = SIMULATION,
+              .help = "pull the dongle out after N status polls"},
+             [](Reading& r, const Value& v) { r.options.sim.unplugAfterPolls = static_cast<int>(v.number); }},
+            {{.name = "--sim-silent", .needs = SIMULATE, .section = SIMULATION, .help = "the dongle answers nothing"},
+             [](Reading& r, const Value&) { r.options.sim.silent = true; }},
+            {{.name = "--sim-open-error",
+              .takes = Takes::Word,
+              .words = OPEN_ERRORS,
+              .needs = SIMULATE,
+              .section = SIMULATION,
+              .help = "the dongle cannot be opened"},
+             [](Reading& r, const Value& v) {
+                 r.options.sim.openError = v.word == 0 ? OpenError::PermissionDenied : OpenError::Busy;
+             }},
+            {{.name = "--sim-arrivals",
+              .takes = Takes::Whole,
+              .value = "N",
+              .what = "a number of dongles",
+              .min = 1,
+              .max = MAX_SIM_ARRIVALS,
+              .needs = SIMULATE,
+              .section = SIMULATION,
+              .help = "station: N dongles arrive one after another and leave"},
+             [](Reading& r, const Value& v) { r.options.sim.arrivals = static_cast<int>(v.number); }},
+            {{.name = "--sim-gap",
+              .takes = Takes::Whole,
+              .value = "MS",
+              .what = "milliseconds",
+              .min = 0,
+              .max = MAX_SIM_GAP_MS,
+              .needs = SIMULATE,
+              .section = SIMULATION,
+              .help = "station: at most this long between arrivals (default 1500)"},
+             [](Reading& r, const Value& v) { r.options.sim.arrivalGapMs = static_cast<int>(v.number); }},
+            {{.name = "--sim-seed",
+              .takes = Takes::Whole,
+              .value = "S",
+              .what = "a whole number",
+              .min = 0,
+              .max = 2147483647,
+              .needs = SIMULATE,
+              .section = SIMULATION,
+              .help = "station: the seed of the arrival times and mixed ends"},
+             [](Reading& r, const Value& v) { r.options.sim.seed = static_cast<std::uint32_t>(v.number); }},
+        });
+    return table;
 }
 
 UsageError Usage(std::string message) {
     return UsageError{std::move(message) + "\nTry 'lunaferctl --help'."};
 }
 
-// Walks the arguments; an option's value is the rest after '=' or the next argument.
-class Parser {
-public:
-    explicit Parser(std::span<const std::string_view> arguments) : args_(arguments) {}
-
-    std::variant<Options, UsageError> Run() {
-        for (; at_ < args_.size(); ++at_) {
-            if (std::optional<UsageError> error = Take(args_[at_])) {
-                return *std::move(error);
-            }
-        }
-        return Finish();
+// The command word; a second one is a mistake.
+std::optional<std::string> TakeCommand(Reading& reading, std::string_view word) {
+    if (reading.command) {
+        return "Unexpected argument '" + ShownArgument(word) + "': give one command.";
     }
-
-private:
-    std::optional<UsageError> Take(std::string_view arg) {
-        if (arg.size() < 2 || arg.substr(0, 2) != "--") {
-            if (arg.starts_with("-") && arg != "-h") {
-                return Usage("Unknown option '" + std::string(arg) + "'.");
-            }
-            return TakeCommand(arg == "-h" ? "help" : arg);
-        }
-        std::string_view name = arg;
-        std::optional<std::string_view> inlineValue;
-        if (const std::size_t eq = arg.find('='); eq != std::string_view::npos) {
-            name = arg.substr(0, eq);
-            inlineValue = arg.substr(eq + 1);
-        }
-        const auto flag = [&]() -> std::optional<UsageError> {
-            if (inlineValue) {
-                return Usage("Option " + std::string(name) + " takes no value.");
-            }
+    for (const CommandEntry& entry : COMMANDS) {
+        if (entry.name == word) {
+            reading.command = entry.command;
             return std::nullopt;
-        };
-        if (name == "--help") {
-            helpAsked_ = true;
-            return flag();
         }
-        if (name == "--version") {
-            versionAsked_ = true;
-            return flag();
-        }
-        if (name == "--json") {
-            options_.json = true;
-            return flag();
-        }
-        if (name == "--simulate") {
-            options_.simulate = true;
-            return flag();
-        }
-        if (name == "--repeat") {
-            options_.repeat = true;
-            stationOptionGiven_ = std::string(name);
-            return flag();
-        }
-        if (name == "--sim-silent") {
-            options_.sim.silent = true;
-            simOptionGiven_ = std::string(name);
-            return flag();
-        }
-        std::string_view value;
-        if (inlineValue) {
-            value = *inlineValue;
-        } else if (at_ + 1 < args_.size()) {
-            value = args_[++at_];
-        } else {
-            return IsValueOption(name) ? Usage("Option " + std::string(name) + " needs a value.")
-                                       : Usage("Unknown option '" + std::string(name) + "'.");
-        }
-        return TakeValue(name, value);
     }
+    return "Unknown command '" + ShownArgument(word) + "'.";
+}
 
-    static bool IsValueOption(std::string_view name) {
-        return name == "--device" || name == "--timeout" || name == "--log" || name == "--record" ||
-               name == "--replay" || name == "--replay-speed" || name.starts_with("--sim-");
+// The rules between the command and the options given.
+std::optional<std::string> Mismatch(const Options& options, const options::Reading& given) {
+    const bool station = options.command == Command::Station;
+    if (given.Gave("--timeout") && options.command != Command::Pair && !station) {
+        return "--timeout applies to 'pair' and 'station' only.";
     }
-
-    std::optional<UsageError> TakeRecordingOption(std::string_view name, std::string_view value) {
-        if (name == "--replay-speed") {
-            double speed = 0;
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), speed);
-            if (value.empty() || error != std::errc() || end != value.data() + value.size() || !(speed >= 0) ||
-                speed > MAX_REPLAY_SPEED) {
-                return Usage("--replay-speed takes a factor from 0 (no waits) to 1000, not '" + std::string(value) +
-                             "'.");
-            }
-            options_.replaySpeed = speed;
-            speedGiven_ = true;
-            return std::nullopt;
-        }
-        if (value.empty()) {
-            return Usage(std::string(name) + " needs a file name.");
-        }
-        (name == "--record" ? options_.recordFile : options_.replayFile) = std::string(value);
-        return std::nullopt;
+    const auto stationOnly = std::find_if(given.given.rbegin(), given.given.rend(), [](const options::Option* o) {
+        return o->name == "--log" || o->name == "--repeat";
+    });
+    if (!station && stationOnly != given.given.rend()) {
+        return std::string((*stationOnly)->name) + " applies to 'station' only.";
     }
-
-    std::optional<UsageError> TakeValue(std::string_view name, std::string_view value) {
-        const std::string option(name);
-        if (name == "--device") {
-            if (value.empty()) {
-                return Usage("--device needs a path, as 'lunaferctl list' shows it.");
-            }
-            options_.device = std::string(value);
-            return std::nullopt;
-        }
-        if (name == "--timeout") {
-            const std::optional<int> seconds = ParseCount(value, 1, MAX_PAIR_TIMEOUT_S);
-            if (!seconds) {
-                return Usage("--timeout takes whole seconds from 1 to " + std::to_string(MAX_PAIR_TIMEOUT_S) +
-                             ", not '" + std::string(value) + "'.");
-            }
-            options_.pairTimeoutS = *seconds;
-            timeoutGiven_ = true;
-            return std::nullopt;
-        }
-        if (name == "--log") {
-            if (value.empty()) {
-                return Usage("--log needs a file name.");
-            }
-            options_.logPath = std::string(value);
-            stationOptionGiven_ = option;
-            return std::nullopt;
-        }
-        if (name == "--record" || name == "--replay" || name == "--replay-speed") {
-            return TakeRecordingOption(name, value);
-        }
-        if (!name.starts_with("--sim-")) {
-            return Usage("Unknown option '" + option + "'.");
-        }
-        simOptionGiven_ = option;
-        SimulationOptions& sim = options_.sim;
-        if (name == "--sim-firmware") {
-            if (value == "new" || value == "old") {
-                sim.firmware = value == "new" ? SimFirmware::New : SimFirmware::Old;
-                return std::nullopt;
-            }
-            return Usage("--sim-firmware takes 'new' or 'old', not '" + std::string(value) + "'.");
-        }
-        if (name == "--sim-pairing") {
-            if (value == "success" || value == "failure" || value == "never" || value == "mixed") {
-                sim.pairing = value == "success"   ? SimPairing::Success
-                              : value == "failure" ? SimPairing::Failure
-                              : value == "never"   ? SimPairing::Never
-                                                   : SimPairing::Mixed;
-                return std::nullopt;
-            }
-            return Usage("--sim-pairing takes 'success', 'failure', 'never' or 'mixed', not '" + std::string(value) +
-                         "'.");
-        }
-        if (name == "--sim-dongles") {
-            const std::optional<int> count = ParseCount(value, 0, MAX_SIM_DONGLES);
-            if (!count) {
-                return Usage("--sim-dongles takes a number from 0 to " + std::to_string(MAX_SIM_DONGLES) + ".");
-            }
-            sim.dongles = *count;
-            return std::nullopt;
-        }
-        if (name == "--sim-unplug-after") {
-            const std::optional<int> polls = ParseCount(value, 0, 1000000);
-            if (!polls) {
-                return Usage("--sim-unplug-after takes a number of status polls.");
-            }
-            sim.unplugAfterPolls = *polls;
-            return std::nullopt;
-        }
-        if (name == "--sim-arrivals") {
-            const std::optional<int> count = ParseCount(value, 1, MAX_SIM_ARRIVALS);
-            if (!count) {
-                return Usage("--sim-arrivals takes a number of dongles from 1 to " + std::to_string(MAX_SIM_ARRIVALS) +
-                             ".");
-            }
-            sim.arrivals = *count;
-            return std::nullopt;
-        }
-        if (name == "--sim-gap") {
-            const std::optional<int> ms = ParseCount(value, 0, MAX_SIM_GAP_MS);
-            if (!ms) {
-                return Usage("--sim-gap takes milliseconds from 0 to " + std::to_string(MAX_SIM_GAP_MS) + ".");
-            }
-            sim.arrivalGapMs = *ms;
-            return std::nullopt;
-        }
-        if (name == "--sim-seed") {
-            const std::optional<int> seed = ParseCount(value, 0, 2147483647);
-            if (!seed) {
-                return Usage("--sim-seed takes a whole number from 0 to 2147483647.");
-            }
-            sim.seed = static_cast<std::uint32_t>(*seed);
-            return std::nullopt;
-        }
-        if (name == "--sim-open-error") {
-            if (value == "permission" || value == "busy") {
-                sim.openError = value == "permission" ? OpenError::PermissionDenied : OpenError::Busy;
-                return std::nullopt;
-            }
-            return Usage("--sim-open-error takes 'permission' or 'busy', not '" + std::string(value) + "'.");
-        }
-        return Usage("Unknown option '" + option + "'.");
+    if (!station && (options.sim.arrivals > 0 || options.sim.pairing == SimPairing::Mixed)) {
+        return "--sim-arrivals and --sim-pairing mixed apply to 'station' only.";
     }
-
-    std::optional<UsageError> TakeCommand(std::string_view word) {
-        if (command_) {
-            return Usage("Unexpected argument '" + std::string(word) + "': give one command.");
-        }
-        for (const CommandName& entry : COMMANDS) {
-            if (entry.name == word) {
-                command_ = entry.command;
-                return std::nullopt;
-            }
-        }
-        return Usage("Unknown command '" + std::string(word) + "'.");
+    if (station && options.device) {
+        return "--device does not apply to 'station': it pairs every dongle that is plugged in.";
     }
-
-    std::variant<Options, UsageError> Finish() {
-        if (helpAsked_ || command_ == Command::Help) {
-            options_.command = Command::Help;
-            return options_;
-        }
-        if (versionAsked_) {
-            options_.command = Command::Version;
-            return options_;
-        }
-        if (!command_) {
-            return Usage("No command given.");
-        }
-        options_.command = *command_;
-        const bool station = options_.command == Command::Station;
-        if (timeoutGiven_ && options_.command != Command::Pair && !station) {
-            return Usage("--timeout applies to 'pair' and 'station' only.");
-        }
-        if (!station && stationOptionGiven_) {
-            return Usage(*stationOptionGiven_ + " applies to 'station' only.");
-        }
-        if (!station && (options_.sim.arrivals > 0 || options_.sim.pairing == SimPairing::Mixed)) {
-            return Usage("--sim-arrivals and --sim-pairing mixed apply to 'station' only.");
-        }
-        if (station && options_.device) {
-            return Usage("--device does not apply to 'station': it pairs every dongle that is plugged in.");
-        }
-        if (simOptionGiven_ && !options_.simulate) {
-            return Usage(*simOptionGiven_ + " needs --simulate.");
-        }
-        if (options_.replayFile && (options_.simulate || options_.recordFile)) {
-            return Usage(std::string("--replay plays a recording back on its own: it takes neither ") +
-                         (options_.simulate ? "--simulate." : "--record."));
-        }
-        if (speedGiven_ && !options_.replayFile) {
-            return Usage("--replay-speed needs --replay.");
-        }
-        return options_;
+    if (std::optional<std::string> unmet = given.UnmetNeed()) {
+        return unmet;
     }
-
-    std::span<const std::string_view> args_;
-    std::size_t at_ = 0;
-    Options options_;
-    std::optional<Command> command_;
-    bool helpAsked_ = false;
-    bool versionAsked_ = false;
-    bool timeoutGiven_ = false;
-    bool speedGiven_ = false;
-    std::optional<std::string> simOptionGiven_;
-    std::optional<std::string> stationOptionGiven_;
-};
+    if (options.replayFile && (options.simulate || options.recordFile)) {
+        return std::string("--replay plays a recording back on its own: it takes neither ") +
+               (options.simulate ? "--simulate." : "--record.");
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
 std::variant<Options, UsageError> ParseArguments(std::span<const std::string_view> arguments) {
-    return Parser(arguments).Run();
+    Reading reading;
+    const options::Reading read =
+        Table().Read(arguments, reading, [&reading](std::string_view word) { return TakeCommand(reading, word); });
+    if (read.mistake) {
+        return Usage(*read.mistake);
+    }
+    Options& options = reading.options;
+    if (reading.helpAsked || reading.command == Command::Help) {
+        options.command = Command::Help;
+        return options;
+    }
+    if (reading.versionAsked) {
+        options.command = Command::Version;
+        return options;
+    }
+    if (!reading.command) {
+        return Usage("No command given.");
+    }
+    options.command = *reading.command;
+    if (std::optional<std::string> mismatch = Mismatch(options, read)) {
+        return Usage(*std::move(mismatch));
+    }
+    return options;
 }
 
 std::string VersionText() {
     return "lunaferctl " LUNAFER_VERSION "\n";
 }
 
+std::span<const CommandEntry> CommandTable() {
+    return COMMANDS;
+}
+
+std::span<const options::Option> OptionTable() {
+    return Table().options();
+}
+
 std::string HelpText() {
-    return R"(Usage: lunaferctl [OPTIONS] COMMAND
-
-Pairs a Lunafer USB receiver dongle with its wireless keyboard.
-
-Commands:
-  list              every dongle interface present, whether it opens, and its identification
-  info              the dongle's two identification texts and what its firmware supports
-  status            one poll: dongle and keyboard state, colour class, PAR_1 and PAR_2
-  watch             poll every 400 ms and print a line whenever something changes (Ctrl+C ends)
-  pair              put the dongle into pairing mode and follow it until it succeeds or fails
-  change-address    tell the dongle to change the pairing address
-  station           pair every dongle that is plugged in, one after another and several at once,
-                    until Ctrl+C; a line (and a log record) per outcome
-
-Options:
-  --json            one JSON object per result (per line for watch)
-  --device PATH     use this dongle, as 'lunaferctl list' shows it, when several are plugged in
-  --timeout SECONDS how long pair and station follow a pairing (default 60)
-  --log FILE        station: append one record per outcome (CSV, or JSON lines with --json)
-  --repeat          station: pair a dongle again while it stays plugged in
-  --simulate        use a virtual dongle instead of the machine's devices
-  --record FILE     write the dongle's side of the session to FILE (for a bug report)
-  --replay FILE     play a recording back instead of using a dongle
-  --replay-speed N  with --replay: 1 waits as recorded (default), 2 twice as fast, 0 not at all
-  --help, -h        show this text
-  --version         show the version
-
-Options of the virtual dongle (with --simulate):
-  --sim-firmware new|old                firmware with or without status and address change
-  --sim-pairing success|failure|never   how pairing ends
-                                        (station: also mixed, a random end for each dongle)
-  --sim-dongles N                       how many dongles are plugged in (0 to 4)
-  --sim-unplug-after N                  pull the dongle out after N status polls
-  --sim-silent                          the dongle answers nothing
-  --sim-open-error permission|busy      the dongle cannot be opened
-  --sim-arrivals N                      station: N dongles arrive one after another and leave
-  --sim-gap MS                          station: at most this long between arrivals (default 1500)
-  --sim-seed S                          station: the seed of the arrival times and mixed ends
-
+    options::HelpLists lists;
+    for (const CommandEntry& entry : COMMANDS) {
+        lists.Add("Commands", std::string(entry.name), entry.help);
+    }
+    lists.Add(Table().options(), "Options");
+    return "Usage: lunaferctl [OPTIONS] COMMAND\n\n"
+           "Pairs a Lunafer USB receiver dongle with its wireless keyboard.\n\n" +
+           lists.Text() +
+           R"(
 Exit codes:
   0    success
   1    device error: listing or I/O failed, or the dongle was pulled out

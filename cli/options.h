@@ -8,6 +8,8 @@
 #include <variant>
 
 #include "hid/hid_system.h"
+#include "hid/record/record_replay.h"
+#include "options/option.h"
 
 namespace lunafer::cli {
 
@@ -46,14 +48,12 @@ struct Options {
     int pairTimeoutS = DEFAULT_PAIR_TIMEOUT_S;
     bool simulate = false;
     SimulationOptions sim;
-    std::optional<std::string> logPath;     // station: append one record per outcome
-    bool repeat = false;                    // station: pair a dongle again while it stays plugged in
-    std::optional<std::string> recordFile;  // --record: the dongle's conversation goes to this file
-    std::optional<std::string> replayFile;  // --replay: the dongle's side comes from this recording
-    double replaySpeed = 1.0;               // 0: no waits; 1: the recorded waits; 2: half of them
+    std::optional<std::string> logPath;                 // station: append one record per outcome
+    bool repeat = false;                                // station: pair a dongle again while it stays plugged in
+    std::optional<std::string> recordFile;              // --record: the dongle's conversation goes to this file
+    std::optional<std::string> replayFile;              // --replay: the dongle's side comes from this recording
+    double replaySpeed = record::DEFAULT_REPLAY_SPEED;  // 0: no waits; 1: the recorded waits; 2: half of them
 };
-
-inline constexpr double MAX_REPLAY_SPEED = 1000.0;
 
 struct UsageError {
     std::string message;
@@ -64,5 +64,15 @@ std::variant<Options, UsageError> ParseArguments(std::span<const std::string_vie
 
 std::string HelpText();
 std::string VersionText();
+
+// lunaferctl's commands and options, as it reads them and --help lists them; its bash completion
+// and man page are checked against them.
+struct CommandEntry {
+    std::string_view name;
+    Command command;
+    std::string_view help;
+};
+std::span<const CommandEntry> CommandTable();
+std::span<const options::Option> OptionTable();
 
 }  // namespace lunafer::cli

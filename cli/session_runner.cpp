@@ -1,5 +1,6 @@
 #include "cli/session_runner.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace lunafer::cli {
@@ -89,14 +90,23 @@ void InlineRunner::Start(std::shared_ptr<DongleSession> session) {
     entries_.push_back({std::move(session), clock_.NowMs()});
 }
 
+std::optional<std::int64_t> InlineRunner::DueAt(const Entry& entry) const {
+    if (!entry.wake || !notBefore_) {
+        return entry.wake;
+    }
+    return std::max(*entry.wake, notBefore_(*entry.session));
+}
+
 std::optional<std::int64_t> InlineRunner::Pump(std::int64_t nowMs) {
     std::optional<std::int64_t> next;
     for (Entry& entry : entries_) {
-        if (entry.wake && *entry.wake <= nowMs) {
-            entry.wake = entry.session->Step(nowMs);
+        if (const std::optional<std::int64_t> due = DueAt(entry); due && *due <= nowMs) {
+            // A session's own time when it has one, as its thread would have seen the clock.
+            entry.wake = entry.session->Step(notBefore_ ? *due : nowMs);
         }
-        if (entry.wake && (!next || *entry.wake < *next)) {
-            next = entry.wake;
+        const std::optional<std::int64_t> due = DueAt(entry);
+        if (due && (!next || *due < *next)) {
+            next = due;
         }
     }
     return next;

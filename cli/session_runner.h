@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -58,10 +59,14 @@ private:
 };
 
 // Steps every session on the caller's thread, in the order of their due times: deterministic, for
-// tests on a fake clock and for the virtual dongle, whose I/O never blocks.
+// tests on a fake clock, for the virtual dongle, whose I/O never blocks, and for a replay.
 class InlineRunner final : public SessionRunner {
 public:
-    explicit InlineRunner(Clock& clock) : clock_(clock) {}
+    // A session's own time, before which its next step may not come: in a replay, where its
+    // recorded conversation stands (a thread of its own would have been busy until then).
+    using NotBefore = std::function<std::int64_t(const DongleSession& session)>;
+
+    explicit InlineRunner(Clock& clock, NotBefore notBefore = {}) : clock_(clock), notBefore_(std::move(notBefore)) {}
 
     void Start(std::shared_ptr<DongleSession> session) override;
     std::optional<std::int64_t> Pump(std::int64_t nowMs) override;
@@ -73,7 +78,10 @@ private:
         std::shared_ptr<DongleSession> session;
         std::optional<std::int64_t> wake;
     };
+    std::optional<std::int64_t> DueAt(const Entry& entry) const;
+
     Clock& clock_;
+    NotBefore notBefore_;
     std::vector<Entry> entries_;
 };
 

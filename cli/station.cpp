@@ -11,6 +11,7 @@
 #include "cli/station_board.h"
 #include "cli/station_record.h"
 #include "hid/dongle_exchange.h"
+#include "ui/shown_argument.h"
 
 namespace lunafer::cli {
 namespace {
@@ -123,7 +124,11 @@ private:
                     continue;
                 }
             }
-            auto session = std::make_shared<DongleSession>(setup_.hid, path, options_.pairTimeoutS, now);
+            ++started_;
+            auto session = setup_.sessionHid
+                               ? std::make_shared<DongleSession>(setup_.sessionHid(started_), started_, path,
+                                                                 options_.pairTimeoutS, now)
+                               : std::make_shared<DongleSession>(setup_.hid, path, options_.pairTimeoutS, now);
             known_[path] = Known{session, "", 0, std::nullopt};
             setup_.runner.Start(std::move(session));
         }
@@ -148,7 +153,8 @@ private:
             if (outcome.result == StationResult::PulledOut) {
                 known_.erase(session->path());
             } else if (options_.repeat && outcome.result != StationResult::Interrupted) {
-                known.againAtMs = setup_.clock.NowMs() + REPEAT_PAUSE_MS;
+                // From the outcome, not from when this loop took it in: a replay finds it at the same time.
+                known.againAtMs = session->snapshot().startMs + outcome.elapsedMs + REPEAT_PAUSE_MS;
                 ScanBy(*known.againAtMs);
             }
             // Logged first: an outcome on the screen is one that is on the disk.
@@ -168,7 +174,7 @@ private:
 
     int LogFailure(const std::string& error, const StationRecord* lost) {
         std::string message =
-            "Could not write the log " + TerminalText(options_.logPath.value_or("")) + ": " + error + ".";
+            "Could not write the log " + ShownArgument(options_.logPath.value_or("")) + ": " + error + ".";
         if (lost != nullptr) {
             message += " The outcome of " + TerminalText(lost->path) + " (" +
                        std::string(StationResultName(lost->outcome.result)) + ") is not in it.";
@@ -220,6 +226,7 @@ private:
     StationCounts counts_;
     bool listingFailed_ = false;
     bool logBroken_ = false;
+    std::uint32_t started_ = 0;  // sessions started
     int drawnLines_ = 0;
 };
 

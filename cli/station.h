@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "cli/clock.h"
 #include "cli/console.h"
@@ -22,6 +23,9 @@ struct StationSetup {
     SessionRunner& runner;
     LogFile* log = nullptr;                // null without --log
     std::function<std::int64_t()> unixMs;  // wall time of the records, in ms since 1970 (UTC)
+    // The HID system of each dongle's turn, numbered 1, 2, 3... in the order they start (a
+    // recording or replay keeps each turn's conversation apart); without it every turn uses `hid`.
+    std::function<std::shared_ptr<HidSystem>(std::uint32_t session)> sessionHid = {};
 };
 
 // Delay before an interface that was listed at a removal is paired again with --repeat.

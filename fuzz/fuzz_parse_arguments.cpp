@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (options.command != cli::Command::Help && options.command != cli::Command::Version) {
         // A simulation option never takes effect on the real machine, nor a time-out outside pair.
         fuzz::Check(options.simulate || IsDefault(options.sim));
-        fuzz::Check(options.command == cli::Command::Pair || options.pairTimeoutS == cli::DEFAULT_PAIR_TIMEOUT_S);
+        fuzz::Check(options.command == cli::Command::Pair || options.command == cli::Command::Station ||
+                    options.pairTimeoutS == cli::DEFAULT_PAIR_TIMEOUT_S);
     }
     return 0;
 }

@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "app/cli/platform_log_file.h"
+#include "ui/shown_argument.h"
 
 namespace lunafer::cli {
 namespace {
@@ -63,30 +65,69 @@ private:
     bool wasEmpty_;
 };
 
-// A record in flight at a crash may have reached the disk in part: the log goes on after its last
-// whole line. Reads through `readFd`, cuts through `writeFd`.
-bool DropTornTail(int readFd, int writeFd, off_t size) {
+// Where the log's last line begins: just after its last line end, or at 0. -1 when the log
+// cannot be read.
+off_t LastLineStart(int readFd, off_t size) {
     constexpr off_t CHUNK = 4096;
     std::vector<char> buffer(static_cast<std::size_t>(CHUNK));
     for (off_t end = size; end > 0;) {
         const off_t start = end > CHUNK ? end - CHUNK : 0;
         const ssize_t got = ::pread(readFd, buffer.data(), static_cast<std::size_t>(end - start), start);
         if (got != end - start) {
-            return false;
+            return -1;
         }
         for (off_t i = end - start; i > 0; --i) {
             if (buffer[static_cast<std::size_t>(i - 1)] == '\n') {
-                return start + i == size || ::ftruncate(writeFd, start + i) == 0;
+                return start + i;
             }
         }
         end = start;
     }
-    return ::ftruncate(writeFd, 0) == 0;
+    return 0;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written <= 0 && !(written < 0 && errno == EINTR)) {
+            errno = written == 0 ? ENOSPC : errno;
+            return false;
+        }
+        if (written > 0) {
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        }
+    }
+    return true;
+}
+
+// Appends the log's bytes from `start` to `size`, and a line end, to the side file, durably.
+std::optional<std::string> KeepUnendedLine(int readFd, off_t start, off_t size, const std::string& sidePath) {
+    const int side = ::open(sidePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    if (side < 0) {
+        return ErrnoText(errno);
+    }
+    constexpr off_t CHUNK = 65536;
+    std::vector<char> buffer(static_cast<std::size_t>(CHUNK));
+    bool ok = true;
+    for (off_t at = start; ok && at < size;) {
+        const auto wanted = static_cast<std::size_t>(size - at < CHUNK ? size - at : CHUNK);
+        const ssize_t got = ::pread(readFd, buffer.data(), wanted, at);
+        if (got >= 0 && got != static_cast<ssize_t>(wanted)) {
+            errno = EIO;  // the log grew shorter while it was read
+        }
+        ok = got == static_cast<ssize_t>(wanted) && WriteAll(side, buffer.data(), wanted);
+        at += static_cast<off_t>(wanted);
+    }
+    ok = ok && WriteAll(side, "\n", 1) && ::fsync(side) == 0;
+    const int error = errno;
+    ::close(side);
+    return ok ? std::nullopt : std::optional<std::string>(ErrnoText(error));
 }
 
 }  // namespace
 
-std::variant<std::unique_ptr<LogFile>, std::string> OpenLogFile(const std::string& path) {
+std::variant<OpenedLog, std::string> OpenLogFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd < 0) {
         return ErrnoText(errno);
@@ -98,20 +139,36 @@ std::variant<std::unique_ptr<LogFile>, std::string> OpenLogFile(const std::strin
         return ErrnoText(error);
     }
     const bool regular = S_ISREG(status.st_mode);
+    bool moved = false;
     if (regular && status.st_size > 0) {
+        // A last line without a line end goes, whole, to the side file before the log is cut.
         const int readable = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        const bool repaired = readable >= 0 && DropTornTail(readable, fd, status.st_size);
+        const off_t start = readable >= 0 ? LastLineStart(readable, status.st_size) : -1;
+        std::optional<std::string> error;
+        if (start < 0) {
+            error = "its last line could not be read";
+        } else if (start < status.st_size) {
+            const std::string side = UnendedLinePath(path);
+            if (std::optional<std::string> why = KeepUnendedLine(readable, start, status.st_size, side)) {
+                error = "its last line has no line end and could not be kept in " + ShownArgument(side) + ": " + *why;
+            } else if (::ftruncate(fd, start) != 0) {
+                error =
+                    "its last line, kept in " + ShownArgument(side) + ", could not be cut from it: " + ErrnoText(errno);
+            } else {
+                moved = true;
+            }
+        }
         if (readable >= 0) {
             ::close(readable);
         }
-        if (!repaired) {
+        if (error) {
             ::close(fd);
-            return std::string("its last line could not be checked");
+            return *error;
         }
     }
     struct stat now {};
     const bool empty = regular && ::fstat(fd, &now) == 0 && now.st_size == 0;
-    return std::unique_ptr<LogFile>(std::make_unique<PosixLogFile>(fd, regular, empty));
+    return OpenedLog{std::make_unique<PosixLogFile>(fd, regular, empty), moved};
 }
 
 }  // namespace lunafer::cli

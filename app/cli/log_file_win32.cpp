@@ -1,6 +1,10 @@
 #include <windows.h>
 
+#include <optional>
+#include <vector>
+
 #include "app/cli/platform_log_file.h"
+#include "ui/shown_argument.h"
 
 namespace lunafer::cli {
 namespace {
@@ -61,53 +65,105 @@ private:
     bool wasEmpty_;
 };
 
-// A record in flight at a crash may have reached the disk in part: the log goes on after its last
-// whole line.
-bool DropTornTail(HANDLE file, LONGLONG size) {
+bool ReadAt(HANDLE file, LONGLONG at, char* buffer, DWORD wanted) {
+    LARGE_INTEGER position{};
+    position.QuadPart = at;
+    DWORD got = 0;
+    if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN) || !ReadFile(file, buffer, wanted, &got, nullptr)) {
+        return false;
+    }
+    if (got != wanted) {
+        SetLastError(ERROR_HANDLE_EOF);  // the log grew shorter while it was read
+        return false;
+    }
+    return true;
+}
+
+// Where the log's last line begins: just after its last line end, or at 0. -1 when the log
+// cannot be read.
+LONGLONG LastLineStart(HANDLE file, LONGLONG size) {
     constexpr LONGLONG CHUNK = 4096;
     char buffer[CHUNK];
     for (LONGLONG end = size; end > 0;) {
         const LONGLONG start = end > CHUNK ? end - CHUNK : 0;
-        LARGE_INTEGER at{};
-        at.QuadPart = start;
-        DWORD got = 0;
         const auto wanted = static_cast<DWORD>(end - start);
-        if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) || !ReadFile(file, buffer, wanted, &got, nullptr) ||
-            got != wanted) {
-            return false;
+        if (!ReadAt(file, start, buffer, wanted)) {
+            return -1;
         }
         for (DWORD i = wanted; i > 0; --i) {
             if (buffer[i - 1] == '\n') {
-                if (start + i == size) {
-                    return true;
-                }
-                at.QuadPart = start + i;
-                return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+                return start + i;
             }
         }
         end = start;
     }
-    LARGE_INTEGER zero{};
-    return SetFilePointerEx(file, zero, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    return 0;
+}
+
+// Appends the log's bytes from `start` to `size`, and a line end, to the side file, durably.
+std::optional<std::string> KeepUnendedLine(HANDLE log, LONGLONG start, LONGLONG size, const std::string& sidePath) {
+    const HANDLE side = CreateFileW(Wide(sidePath).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (side == INVALID_HANDLE_VALUE) {
+        return ErrorText(GetLastError());
+    }
+    constexpr LONGLONG CHUNK = 65536;
+    std::vector<char> buffer(static_cast<std::size_t>(CHUNK));
+    bool ok = true;
+    for (LONGLONG at = start; ok && at < size;) {
+        const auto wanted = static_cast<DWORD>(size - at < CHUNK ? size - at : CHUNK);
+        DWORD written = 0;
+        ok = ReadAt(log, at, buffer.data(), wanted) && WriteFile(side, buffer.data(), wanted, &written, nullptr) &&
+             written == wanted;
+        at += wanted;
+    }
+    DWORD written = 0;
+    ok = ok && WriteFile(side, "\n", 1, &written, nullptr) && written == 1 && FlushFileBuffers(side);
+    const DWORD error = GetLastError();
+    CloseHandle(side);
+    return ok ? std::nullopt : std::optional<std::string>(ErrorText(error));
 }
 
 }  // namespace
 
-std::variant<std::unique_ptr<LogFile>, std::string> OpenLogFile(const std::string& path) {
+std::variant<OpenedLog, std::string> OpenLogFile(const std::string& path) {
     const HANDLE file = CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA | GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return ErrorText(GetLastError());
     }
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file, &size) || (size.QuadPart > 0 && !DropTornTail(file, size.QuadPart))) {
+    std::optional<std::string> error;
+    bool moved = false;
+    if (!GetFileSizeEx(file, &size)) {
+        error = "its last line could not be read";
+    } else if (size.QuadPart > 0) {
+        // A last line without a line end goes, whole, to the side file before the log is cut.
+        const LONGLONG start = LastLineStart(file, size.QuadPart);
+        LARGE_INTEGER cut{};
+        cut.QuadPart = start;
+        if (start < 0) {
+            error = "its last line could not be read";
+        } else if (start < size.QuadPart) {
+            const std::string side = UnendedLinePath(path);
+            if (std::optional<std::string> why = KeepUnendedLine(file, start, size.QuadPart, side)) {
+                error = "its last line has no line end and could not be kept in " + ShownArgument(side) + ": " + *why;
+            } else if (!SetFilePointerEx(file, cut, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+                error = "its last line, kept in " + ShownArgument(side) +
+                        ", could not be cut from it: " + ErrorText(GetLastError());
+            } else {
+                moved = true;
+            }
+        }
+    }
+    if (error) {
         CloseHandle(file);
-        return std::string("its last line could not be checked");
+        return *error;
     }
     LARGE_INTEGER end{};
     const bool empty =
         SetFilePointerEx(file, end, nullptr, FILE_END) && GetFileSizeEx(file, &size) && size.QuadPart == 0;
-    return std::unique_ptr<LogFile>(std::make_unique<WindowsLogFile>(file, empty));
+    return OpenedLog{std::make_unique<WindowsLogFile>(file, empty), moved};
 }
 
 }  // namespace lunafer::cli

@@ -16,10 +16,9 @@
 #include "cli/options.h"
 #include "cli/replay_clock.h"
 #include "cli/simulated_machine.h"
-#include "hid/record/recording_hid.h"
-#include "hid/record/replay_session.h"
-#include "lunafer_version.h"
+#include "hid/record/record_replay.h"
 #include "ui/lunafer_dlg.h"
+#include "ui/shown_argument.h"
 
 using namespace lunafer;
 using namespace lunafer::cli;
@@ -49,18 +48,16 @@ int main(int argc, char** argv) {
     AccessAdvice advice;
     std::unique_ptr<record::ReplaySession> replay;
     if (options.replayFile) {
-        auto loaded = record::ReplaySession::Load(*options.replayFile, options.replaySpeed);
-        if (auto* error = std::get_if<record::ReadError>(&loaded)) {
-            console.Err("lunaferctl: Cannot replay " + *options.replayFile +
-                        (error->line > 0 ? ", line " + std::to_string(error->line) : std::string()) + ": " +
-                        error->message + ".\n");
+        const std::string shownFile = ShownArgument(*options.replayFile);
+        auto loaded = record::LoadReplay(*options.replayFile, shownFile, options.replaySpeed);
+        if (const auto* error = std::get_if<std::string>(&loaded)) {
+            console.Err("lunaferctl: " + *error + "\n");
             return ToInt(ExitCode::Usage);
         }
         replay = std::move(std::get<std::unique_ptr<record::ReplaySession>>(loaded));
         // The command departs from the recording: stop here, as the recording cannot answer it.
-        replay->SetDepartureHandler([&console, &options](const record::ReadError& departure) {
-            console.Err("lunaferctl: The command departs from the recording " + *options.replayFile + " at line " +
-                        std::to_string(departure.line) + ": " + departure.message + "\n");
+        replay->SetDepartureHandler([&console, shownFile](const record::ReadError& departure) {
+            console.Err("lunaferctl: " + record::DepartureText("command", shownFile, departure) + "\n");
             std::exit(ToInt(ExitCode::Usage));
         });
         hid = std::make_unique<record::ReplayHidSystem>(*replay);
@@ -76,30 +73,26 @@ int main(int argc, char** argv) {
             "Use --simulate to try the virtual dongle.\n");
         return ToInt(ExitCode::DeviceError);
     }
-    std::unique_ptr<record::RecordingWriter> writer;
-    std::unique_ptr<HidSystem> recording;
+    std::unique_ptr<record::Recording> recording;
     if (options.recordFile) {
-        auto created = record::RecordingWriter::Create(
-            *options.recordFile,
-            {record::RECORDING_FORMAT_VERSION, "lunaferctl", LUNAFER_VERSION, record::ThisPlatform()});
-        if (auto* error = std::get_if<std::string>(&created)) {
-            console.Err("lunaferctl: " + *error + "\n");
+        auto started = record::Recording::Start(*options.recordFile, record::ProgramHeader("lunaferctl"), *hid);
+        if (const auto* error = std::get_if<std::string>(&started)) {
+            console.Err("lunaferctl: " + ShownArgument(*error) + "\n");  // it names the file
             return ToInt(ExitCode::Usage);
         }
-        writer = std::move(std::get<std::unique_ptr<record::RecordingWriter>>(created));
-        recording = std::make_unique<record::RecordingHidSystem>(*hid, *writer, WANTED_VID, WANTED_PID);
+        recording = std::move(std::get<std::unique_ptr<record::Recording>>(started));
     }
     InstallInterruptHandler();
     SystemClock systemClock;
     std::unique_ptr<ReplayClock> replayClock;
-    if (replay && replay->speed() == 0) {
-        replayClock = std::make_unique<ReplayClock>(*replay, systemClock);
+    if (replay) {
+        replayClock = std::make_unique<ReplayClock>(*replay, systemClock, replay->speed());
     }
     Clock& clock = replayClock ? static_cast<Clock&>(*replayClock) : systemClock;
-    Context context{recording ? *recording : *hid, clock, console, advice};
+    Context context{recording ? recording->hid() : *hid, clock, console, advice};
     const int code = RunCommand(options, context);
-    if (writer && !writer->good()) {
-        console.Err("lunaferctl: The recording " + *options.recordFile + " could not be written completely.\n");
+    if (const std::optional<std::string> notice = recording ? recording->ExitNotice() : std::nullopt) {
+        console.Err("lunaferctl: " + ShownArgument(*notice) + "\n");
     }
     return code;
 }

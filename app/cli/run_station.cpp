@@ -1,6 +1,7 @@
 #include "app/cli/run_station.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <variant>
@@ -9,11 +10,14 @@
 #include "app/cli/platform_hid.h"
 #include "app/cli/platform_log_file.h"
 #include "app/cli/system_clock.h"
-#include "cli/device_text.h"
 #include "cli/serialized_hid_system.h"
 #include "cli/simulated_arrivals.h"
 #include "cli/simulated_machine.h"
 #include "cli/station.h"
+#include "cli/station_recording.h"
+#include "cli/station_replay.h"
+#include "hid/record/record_replay.h"
+#include "ui/shown_argument.h"
 
 namespace lunafer::cli {
 namespace {
@@ -23,10 +27,61 @@ std::int64_t UnixMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-int Station(const Options& options, Console& console, LogFile* log, HidSystem& hid, DeviceEventSource& events,
-            Clock& clock) {
-    ThreadedRunner runner(clock);  // destroyed first: no thread outlives what it uses
-    StationSetup setup{hid, clock, console, events, runner, log, UnixMs};
+// The station on the machine's (or the virtual) dongles, one thread per dongle; with --record,
+// every dongle's conversation goes to the recording, each turn as a conversation of its own.
+int LiveStation(const Options& options, Console& console, LogFile* log, HidSystem& hid, DeviceEventSource& events,
+                Clock& clock) {
+    if (!options.recordFile) {
+        ThreadedRunner runner(clock);  // destroyed first: no thread outlives what it uses
+        StationSetup setup{hid, clock, console, events, runner, log, UnixMs, {}};
+        return RunStation(options, setup);
+    }
+    auto started = record::Recording::Start(
+        *options.recordFile, record::ProgramHeader("lunaferctl", record::ReplaySession::Kind::SeveralDongles), hid);
+    if (const auto* error = std::get_if<std::string>(&started)) {
+        console.Err("lunaferctl: " + ShownArgument(*error) + "\n");  // it names the file
+        return ToInt(ExitCode::Usage);
+    }
+    record::Recording& recording = *std::get<std::unique_ptr<record::Recording>>(started);
+    RecordingDeviceEventSource recordedEvents(events, recording.writer());
+    RecordingClock recordedClock(clock, recording.writer());
+    int code = 0;
+    {
+        ThreadedRunner runner(recordedClock);
+        StationSetup setup{recording.hid(), recordedClock, console, recordedEvents, runner, log, UnixMs, {}};
+        setup.sessionHid = [&recording](std::uint32_t turn) { return recording.TurnHid(turn); };
+        code = RunStation(options, setup);
+    }
+    if (const std::optional<std::string> notice = recording.ExitNotice()) {
+        console.Err("lunaferctl: " + ShownArgument(*notice) + "\n");
+    }
+    return code;
+}
+
+// The station on a recording of it: its own conversation and each dongle's turn played back on
+// the recording's clock, the turns stepped one after another on this thread.
+int ReplayedStation(const Options& options, Console& console, LogFile* log, Clock& real) {
+    const std::string shownFile = ShownArgument(*options.replayFile);
+    auto loaded = record::LoadReplay(*options.replayFile, shownFile, options.replaySpeed,
+                                     record::ReplaySession::Kind::SeveralDongles);
+    if (const auto* error = std::get_if<std::string>(&loaded)) {
+        console.Err("lunaferctl: " + *error + "\n");
+        return ToInt(ExitCode::Usage);
+    }
+    record::ReplaySession& session = *std::get<std::unique_ptr<record::ReplaySession>>(loaded);
+    session.SetSleeper({});  // the station's clock keeps the pace
+    session.SetDepartureHandler([&console, shownFile](const record::ReadError& departure) {
+        console.Err("lunaferctl: " + record::DepartureText("station", shownFile, departure) + "\n");
+        std::exit(ToInt(ExitCode::Usage));
+    });
+    ReplayStationTime time(session, real, options.replaySpeed);
+    record::ReplayHidSystem listings(session);
+    InlineRunner runner(time,
+                        [&session](const DongleSession& turn) { return session.NextCallUs(turn.number()) / 1000; });
+    StationSetup setup{listings, time, console, time, runner, log, UnixMs, {}};
+    setup.sessionHid = [&session](std::uint32_t turn) {
+        return std::make_shared<record::ReplayHidSystem>(session, turn);
+    };
     return RunStation(options, setup);
 }
 
@@ -37,19 +92,26 @@ int RunStationCommand(const Options& options, Console& console) {
     if (options.logPath) {
         auto opened = OpenLogFile(*options.logPath);
         if (const auto* error = std::get_if<std::string>(&opened)) {
-            console.Err("lunaferctl: Cannot open the log " + TerminalText(*options.logPath) + ": " + *error +
+            console.Err("lunaferctl: Cannot open the log " + ShownArgument(*options.logPath) + ": " + *error +
                         ". Give a --log file that may be written, then start the station again.\n");
             return ToInt(ExitCode::LogFailed);
         }
-        log = std::move(std::get<std::unique_ptr<LogFile>>(opened));
+        OpenedLog& openedLog = std::get<OpenedLog>(opened);
+        log = std::move(openedLog.file);
+        if (openedLog.movedUnendedLine) {
+            console.Err(UnendedLineNotice(*options.logPath));
+        }
     }
     SystemClock clock;
+    if (options.replayFile) {
+        return ReplayedStation(options, console, log.get(), clock);
+    }
     std::mutex hidMutex;
     if (options.simulate) {
         SimulatedMachine machine(options.sim);
         SerializedHidSystem hid(machine, hidMutex, true);
         SimulatedArrivals events(machine, clock, hidMutex);
-        return Station(options, console, log.get(), hid, events, clock);
+        return LiveStation(options, console, log.get(), hid, events, clock);
     }
     const std::unique_ptr<HidSystem> platform = MakePlatformHidSystem();
     if (!platform) {
@@ -60,7 +122,7 @@ int RunStationCommand(const Options& options, Console& console) {
     }
     SerializedHidSystem hid(*platform, hidMutex, false);
     const std::unique_ptr<DeviceEventSource> events = MakePlatformDeviceEvents();
-    return Station(options, console, log.get(), hid, *events, clock);
+    return LiveStation(options, console, log.get(), hid, *events, clock);
 }
 
 }  // namespace lunafer::cli

@@ -6,15 +6,20 @@
 #include <cstdio>
 
 #include "app/linux/run.h"
-#include "hid/record/recording_hid.h"
-#include "lunafer_version.h"
+#include "hid/record/record_replay.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/qt/logging.h"
+#include "ui/shown_argument.h"
 
 namespace lunafer::app {
 namespace {
 
 constexpr int EXIT_BAD_RECORDING = 2;
+
+// A file name as the user gave it, shown by the rule for arguments: no control character.
+QString Shown(const std::string& text) {
+    return QString::fromStdString(ShownArgument(text));
+}
 
 void ShowError(const QString& text) {
     std::fputs((QStringLiteral("lunafer: ") + text + QStringLiteral("\n")).toLocal8Bit().constData(), stderr);
@@ -30,18 +35,18 @@ void RecordingDeviceEvents::SetListener(Listener listener) {
     }
     inner_.SetListener([this, listener = std::move(listener)](std::uint32_t eventType) {
         if (eventType == DBT_DEVICEARRIVAL || eventType == DBT_DEVICEREMOVECOMPLETE) {
-            writer_.Append(record::DeviceEvent{eventType == DBT_DEVICEARRIVAL ? record::DeviceEventKind::Arrival
-                                                                              : record::DeviceEventKind::Removal});
+            recording_.DeviceChanged(eventType == DBT_DEVICEARRIVAL ? record::DeviceEventKind::Arrival
+                                                                    : record::DeviceEventKind::Removal);
         }
         listener(eventType);
     });
 }
 
 ReplayWindowEvents::ReplayWindowEvents(record::ReplaySession& session) : session_(session) {
-    session_.SetWindowEventSink([this](const record::WindowEvent& event, std::int64_t delayUs) {
-        // Later from the event loop, as the system delivers its events; at once when not waiting.
-        const auto delayMs = static_cast<int>(std::min<std::int64_t>(delayUs / 1000, 3600 * 1000));
-        QTimer::singleShot(delayMs, &context_, [this, event] { Deliver(event); });
+    session_.SetWindowEventSink([this](const record::WindowEvent& event, std::int64_t /*delayUs*/) {
+        // From the event loop, as the system delivers its events, and before the next timer tick
+        // whatever the speed: the file has the event before the calls that follow it.
+        QTimer::singleShot(0, &context_, [this, event] { Deliver(event); });
     });
 }
 
@@ -50,13 +55,23 @@ ReplayWindowEvents::~ReplayWindowEvents() {
 }
 
 void ReplayWindowEvents::Deliver(const record::WindowEvent& event) {
+    if (const auto* departure = std::get_if<record::Departure>(&event)) {
+        if (onDeparture_) {
+            onDeparture_(departure->at);
+        }
+        return;
+    }
     if (const auto* device = std::get_if<record::DeviceEvent>(&event)) {
         if (listener_) {
             listener_(device->kind == record::DeviceEventKind::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE);
         }
         return;
     }
-    const int id = std::get<record::ButtonClick>(event).controlId;
+    const auto* click = std::get_if<record::ButtonClick>(&event);
+    if (click == nullptr) {
+        return;  // the user's interrupt: only the station records one
+    }
+    const int id = click->controlId;
     if (window_ != nullptr) {
         if (auto* button = qobject_cast<QPushButton*>(window_->ControlWidget(id))) {
             button->click();
@@ -69,30 +84,32 @@ int RunRecordedWindow(const CommandLine& options, HidSystem& hid, qt::DeviceEven
     if (options.recordFile.isEmpty()) {
         return RunWindow(hid, events, extraMenuActions);
     }
-    auto created = record::RecordingWriter::Create(
-        options.recordFile.toStdString(),
-        {record::RECORDING_FORMAT_VERSION, "lunafer", LUNAFER_VERSION, record::ThisPlatform()});
-    if (const auto* error = std::get_if<std::string>(&created)) {
-        ShowError(QString::fromStdString(*error));
+    auto started = record::Recording::Start(options.recordFile.toStdString(), record::ProgramHeader("lunafer"), hid);
+    if (const auto* error = std::get_if<std::string>(&started)) {
+        ShowError(Shown(*error));  // it names the file
         return EXIT_BAD_RECORDING;
     }
-    record::RecordingWriter& writer = *std::get<std::unique_ptr<record::RecordingWriter>>(created);
-    record::RecordingHidSystem recordingHid(hid, writer, WANTED_VID, WANTED_PID);
-    RecordingDeviceEvents recordingEvents(events, writer);
+    record::Recording& recording = *std::get<std::unique_ptr<record::Recording>>(started);
+    // A full disk or a file that went away: said once when it happens, as a warning (standard
+    // error and the window's log), and again when the window closes.
+    recording.SetFailureHandler([](const std::string& message) { qCWarning(lcLunafer).noquote() << Shown(message); });
+    RecordingDeviceEvents recordingEvents(events, recording);
     WindowSetup setup;
-    setup.prepare = [&writer](qt::LunaferWindow& window) {
-        window.SetClickListener([&writer](int id) { writer.Append(record::ButtonClick{id}); });
+    setup.prepare = [&recording](qt::LunaferWindow& window) {
+        window.SetClickListener([&recording](int id) { recording.Clicked(id); });
     };
-    return RunWindow(recordingHid, recordingEvents, extraMenuActions, setup);
+    const int code = RunWindow(recording.hid(), recordingEvents, extraMenuActions, setup);
+    if (const std::optional<std::string> notice = recording.ExitNotice()) {
+        qCWarning(lcLunafer).noquote() << Shown(*notice);
+    }
+    return code;
 }
 
 int RunReplayWindow(const CommandLine& options) {
-    auto loaded = record::ReplaySession::Load(options.replayFile.toStdString(), options.replaySpeed);
-    if (const auto* error = std::get_if<record::ReadError>(&loaded)) {
-        ShowError(QStringLiteral("Cannot replay %1%2: %3.")
-                      .arg(options.replayFile,
-                           error->line > 0 ? QStringLiteral(", line %1").arg(error->line) : QString(),
-                           QString::fromStdString(error->message)));
+    const std::string shownFile = ShownArgument(options.replayFile.toStdString());
+    auto loaded = record::LoadReplay(options.replayFile.toStdString(), shownFile, options.replaySpeed);
+    if (const auto* error = std::get_if<std::string>(&loaded)) {
+        ShowError(QString::fromStdString(*error));
         return EXIT_BAD_RECORDING;
     }
     record::ReplaySession& session = *std::get<std::unique_ptr<record::ReplaySession>>(loaded);
@@ -100,23 +117,13 @@ int RunReplayWindow(const CommandLine& options) {
     ReplayWindowEvents events(session);
     qt::LunaferWindow* shown = nullptr;
     int exitCode = 0;
-    QObject context;
     // The program went another way than the recording: say where, then close the window.
-    session.SetDepartureHandler([&](const record::ReadError& departure) {
+    events.SetDepartureHandler([&](const record::ReadError& departure) {
         exitCode = EXIT_BAD_RECORDING;
-        const QString text = QStringLiteral("The program departs from the recording %1 at line %2: %3")
-                                 .arg(options.replayFile)
-                                 .arg(departure.line)
-                                 .arg(QString::fromStdString(departure.message));
-        QMetaObject::invokeMethod(
-            &context,
-            [&shown, text] {
-                ShowError(text);
-                if (shown != nullptr) {
-                    shown->done(0);
-                }
-            },
-            Qt::QueuedConnection);
+        ShowError(QString::fromStdString(record::DepartureText("program", shownFile, departure)));
+        if (shown != nullptr) {
+            shown->done(0);
+        }
     });
     session.SetEndHandler([] {
         qCDebug(lcLunafer) << "Replay: the recording has been played to its end; the dongle now counts as unplugged.";

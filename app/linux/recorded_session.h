@@ -2,11 +2,11 @@
 
 #include <QList>
 #include <QObject>
+#include <functional>
 
 #include "app/linux/command_line.h"
 #include "hid/hid_system.h"
-#include "hid/record/recording_writer.h"
-#include "hid/record/replay_session.h"
+#include "hid/record/record_replay.h"
 #include "ui/qt/device_events.h"
 #include "ui/qt/lunafer_window.h"
 
@@ -17,14 +17,15 @@ namespace lunafer::app {
 // --record: device events on their way to the window are appended to the recording first.
 class RecordingDeviceEvents final : public qt::DeviceEvents {
 public:
-    RecordingDeviceEvents(qt::DeviceEvents& inner, record::RecordingWriter& writer) : inner_(inner), writer_(writer) {}
+    RecordingDeviceEvents(qt::DeviceEvents& inner, record::Recording& recording)
+        : inner_(inner), recording_(recording) {}
 
     bool Watch(DeviceInterfaceClass deviceClass) override { return inner_.Watch(deviceClass); }
     void SetListener(Listener listener) override;
 
 private:
     qt::DeviceEvents& inner_;
-    record::RecordingWriter& writer_;
+    record::Recording& recording_;
 };
 
 // --replay: the recording's device events and clicks reach the window from the event loop, the
@@ -35,6 +36,10 @@ public:
     ~ReplayWindowEvents() override;
 
     void SetWindow(qt::LunaferWindow* window) { window_ = window; }
+    // Told from the event loop, after the call that departed has returned.
+    void SetDepartureHandler(std::function<void(const record::ReadError&)> handler) {
+        onDeparture_ = std::move(handler);
+    }
     bool Watch(DeviceInterfaceClass /*deviceClass*/) override { return true; }
     void SetListener(Listener listener) override { listener_ = std::move(listener); }
 
@@ -44,6 +49,7 @@ private:
     record::ReplaySession& session_;
     QObject context_;
     Listener listener_;
+    std::function<void(const record::ReadError&)> onDeparture_;
     qt::LunaferWindow* window_ = nullptr;
 };
 

@@ -1,8 +1,8 @@
 #include "app/win32/lunafer_app.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -16,15 +16,13 @@
 namespace lunafer::win32 {
 namespace {
 
-// The program's arguments after its name, as the system split them.
+// The program's arguments after its name, as the C runtime split them before the program began
+// (CommandLineToArgvW would load the shell's library at start for this alone).
 std::vector<std::wstring> Arguments() {
-    int count = 0;
-    LPWSTR* words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     std::vector<std::wstring> arguments;
-    for (int i = 1; words != nullptr && i < count; ++i) {
-        arguments.emplace_back(words[i]);
+    for (int i = 1; __wargv != nullptr && i < __argc; ++i) {
+        arguments.emplace_back(__wargv[i]);
     }
-    ::LocalFree(words);
     return arguments;
 }
 
@@ -56,7 +54,9 @@ int CLunaferApp::InitInstance(HINSTANCE instance) {
     }
     MainDialog dlg(instance, session.hid(), session.Hooks());
     // OK and Cancel both end a run that went as it should; a replay may end it with its own code.
-    return dlg.DoModal() == -1 ? WINDOW_NOT_CREATED : session.exitCode();
+    const INT_PTR ended = dlg.DoModal();
+    session.Finish();
+    return ended == -1 ? WINDOW_NOT_CREATED : session.exitCode();
 }
 
 }  // namespace lunafer::win32

@@ -2,12 +2,9 @@
 
 #include <filesystem>
 
+#include "app/win32/warning.h"
 #include "hid/win32/wide_text.h"
-#include "lunafer_version.h"
-
-#ifndef LUNAFER_VERSION
-#define LUNAFER_VERSION "unknown"
-#endif
+#include "ui/shown_argument.h"
 
 namespace lunafer::win32 {
 namespace {
@@ -20,38 +17,39 @@ std::optional<std::wstring> RecordedSession::Prepare(const WindowOptions& option
     platform_ = &platform;
     if (options.recordFile) {
         file_ = *options.recordFile;
-        auto created = record::RecordingWriter::Create(
-            std::filesystem::path(file_),
-            {record::RECORDING_FORMAT_VERSION, "lunafer", LUNAFER_VERSION, record::ThisPlatform()});
-        if (const auto* error = std::get_if<std::string>(&created)) {
-            return Utf8ToWide(*error);
+        auto started =
+            record::Recording::Start(std::filesystem::path(file_), record::ProgramHeader("lunafer"), platform);
+        if (const auto* error = std::get_if<std::string>(&started)) {
+            return Utf8ToWide(ShownArgument(*error));  // it names the file
         }
-        writer_ = std::move(std::get<std::unique_ptr<record::RecordingWriter>>(created));
-        recordingHid_ = std::make_unique<record::RecordingHidSystem>(platform, *writer_, WANTED_VID, WANTED_PID);
+        recording_ = std::move(std::get<std::unique_ptr<record::Recording>>(started));
+        // A full disk or a file that went away: said once when it happens, and again at the end.
+        recording_->SetFailureHandler([](const std::string& message) { Warn(ShownArgument(message)); });
     }
     if (options.replayFile) {
         file_ = *options.replayFile;
         speed_ = options.replaySpeed;
-        auto loaded = record::ReplaySession::Load(std::filesystem::path(file_), speed_);
-        if (const auto* error = std::get_if<record::ReadError>(&loaded)) {
-            return L"Cannot replay " + file_ +
-                   (error->line > 0 ? L", line " + std::to_wstring(error->line) : std::wstring()) + L": " +
-                   Utf8ToWide(error->message) + L".";
+        auto loaded = record::LoadReplay(std::filesystem::path(file_), ShownFile(), speed_);
+        if (const auto* error = std::get_if<std::string>(&loaded)) {
+            return Utf8ToWide(*error);
         }
         session_ = std::move(std::get<std::unique_ptr<record::ReplaySession>>(loaded));
-        session_->SetDepartureHandler([this](const record::ReadError& departure) { OnDeparture(departure); });
         replayHid_ = std::make_unique<record::ReplayHidSystem>(*session_);
     }
     return std::nullopt;
 }
 
+std::string RecordedSession::ShownFile() const {
+    return WideToUtf8(ShownArgument(file_));
+}
+
 MainDialogHooks RecordedSession::Hooks() {
     MainDialogHooks hooks;
-    if (writer_) {
-        hooks.clicked = [this](int id) { writer_->Append(record::ButtonClick{id}); };
+    if (recording_) {
+        hooks.clicked = [this](int id) { recording_->Clicked(id); };
         hooks.deviceChanged = [this](std::uint32_t type) {
-            writer_->Append(record::DeviceEvent{type == DBT_DEVICEARRIVAL ? record::DeviceEventKind::Arrival
-                                                                          : record::DeviceEventKind::Removal});
+            recording_->DeviceChanged(type == DBT_DEVICEARRIVAL ? record::DeviceEventKind::Arrival
+                                                                : record::DeviceEventKind::Removal);
         };
     }
     if (session_) {
@@ -60,29 +58,46 @@ MainDialogHooks RecordedSession::Hooks() {
             window_ = window;
             // Posted messages come before the next WM_TIMER, as the system's own events would.
             session_->SetWindowEventSink([this](const record::WindowEvent& event, std::int64_t /*delayUs*/) {
+                if (const auto* departure = std::get_if<record::Departure>(&event)) {
+                    departure_ = departure->at;
+                    ::PostMessageW(window_, WM_REPLAY_DEPARTED, 0, 0);
+                    return;
+                }
                 if (const auto* device = std::get_if<record::DeviceEvent>(&event)) {
                     const WPARAM type =
                         device->kind == record::DeviceEventKind::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
                     ::PostMessageW(window_, WM_POSTED_DEVICECHANGE, type, 0);
                     return;
                 }
-                const int id = std::get<record::ButtonClick>(event).controlId;
+                const auto* click = std::get_if<record::ButtonClick>(&event);
+                if (click == nullptr) {
+                    return;  // the user's interrupt: only the station records one
+                }
+                const int id = click->controlId;
                 ::PostMessageW(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                                reinterpret_cast<LPARAM>(::GetDlgItem(window_, id)));
             });
         };
+        hooks.departed = [this](HWND window) { ReportDeparture(window); };
     }
     return hooks;
 }
 
-void RecordedSession::OnDeparture(const record::ReadError& departure) {
-    exitCode_ = EXIT_BAD_RECORDING;
-    const std::wstring text = L"The program departs from the recording " + file_ + L" at line " +
-                              std::to_wstring(departure.line) + L": " + Utf8ToWide(departure.message);
-    ::MessageBoxW(window_, text.c_str(), L"Lunafer", MB_OK | MB_ICONERROR);
-    if (window_ != nullptr) {
-        ::EndDialog(window_, EXIT_BAD_RECORDING);
+void RecordedSession::Finish() {
+    if (const std::optional<std::string> notice = recording_ ? recording_->ExitNotice() : std::nullopt) {
+        Warn(ShownArgument(*notice));
     }
+}
+
+void RecordedSession::ReportDeparture(HWND window) {
+    if (!departure_) {
+        return;
+    }
+    exitCode_ = EXIT_BAD_RECORDING;
+    const std::wstring text = Utf8ToWide(record::DepartureText("program", ShownFile(), *departure_));
+    departure_.reset();
+    ::MessageBoxW(window, text.c_str(), L"Lunafer", MB_OK | MB_ICONERROR);
+    ::EndDialog(window, EXIT_BAD_RECORDING);
 }
 
 }  // namespace lunafer::win32

@@ -12,18 +12,22 @@
 
 namespace lunafer::record {
 
-// The format version this build writes and reads.
+// The format versions this build writes and reads: 1 for one program's conversation with a
+// dongle; 2 adds several dongles' conversations in one file (the station's), each line marked
+// with whose it is, and the user's interrupt.
 inline constexpr int RECORDING_FORMAT_VERSION = 1;
+inline constexpr int STREAMS_FORMAT_VERSION = 2;
 
 // Bounds a reader holds every file to, whatever the file claims.
-inline constexpr std::size_t MAX_LINE_LENGTH = 4096;
+inline constexpr std::size_t MAX_LINE_LENGTH = 16384;               // a listing of MAX_LISTED_PATHS paths
 inline constexpr std::uint64_t MAX_RECORDING_BYTES = 512ULL << 20;  // days of polling
-inline constexpr std::size_t MAX_LISTED_PATHS = 32;
+inline constexpr std::size_t MAX_LISTED_PATHS = 128;                // a USB bus holds at most 127 devices
 inline constexpr std::size_t MAX_PATH_LENGTH = 1024;
 inline constexpr std::size_t MAX_NAME_LENGTH = 64;
 inline constexpr std::int64_t MAX_OFFSET_US = 366LL * 24 * 3600 * 1000000;  // a year
 inline constexpr std::int64_t MAX_WAIT_US = 3600LL * 1000000;               // an hour
 inline constexpr std::uint32_t MAX_DEVICE_NUMBER = 1000000;
+inline constexpr std::uint32_t MAX_STREAM_NUMBER = 1000000;
 inline constexpr int MAX_TIMEOUT_MS = 3600 * 1000;
 
 // `V:` the first event of every recording: who wrote it, where.
@@ -77,12 +81,18 @@ struct ButtonClick {
     int controlId = 0;
 };
 
-using EventBody = std::variant<Header, Listing, Opening, Written, ReadDone, DeviceEvent, ButtonClick>;
+// `U: interrupt` the user stopped the program (Ctrl+C); the station ends its turns there.
+struct UserInterrupt {};
 
-// One line of a recording: when it happened (microseconds from the start) and what.
+using EventBody = std::variant<Header, Listing, Opening, Written, ReadDone, DeviceEvent, ButtonClick, UserInterrupt>;
+
+// One line of a recording: when it happened (microseconds from the start) and what. In a
+// recording of several dongles (the station's), `stream` says whose conversation the line is:
+// 0 the program's own (its listings, device events, the end), 1, 2, 3... one dongle's turn each.
 struct Event {
     std::int64_t offsetUs = 0;
     EventBody body;
+    std::uint32_t stream = 0;
 };
 
 }  // namespace lunafer::record

@@ -10,14 +10,15 @@ namespace {
 // One open dongle interface whose writes and reads are recorded.
 class RecordingHidDevice final : public HidDevice {
 public:
-    RecordingHidDevice(std::unique_ptr<HidDevice> inner, RecordingWriter& writer, std::uint32_t number)
-        : inner_(std::move(inner)), writer_(writer), number_(number) {}
+    RecordingHidDevice(std::unique_ptr<HidDevice> inner, RecordingWriter& writer, std::uint32_t number,
+                       std::uint32_t stream)
+        : inner_(std::move(inner)), writer_(writer), number_(number), stream_(stream) {}
 
     bool Write(const HidReport& report, int timeoutMs) override {
         const std::int64_t start = writer_.NowUs();
         const bool ok = inner_->Write(report, timeoutMs);
         const std::int64_t end = writer_.NowUs();
-        writer_.Append(end, Written{number_, timeoutMs, end - start, ok, report});
+        writer_.Append(end, stream_, Written{number_, timeoutMs, end - start, ok, report});
         return ok;
     }
 
@@ -32,7 +33,7 @@ public:
         } else {
             done.outcome.count = 0;
         }
-        writer_.Append(end, done);
+        writer_.Append(end, stream_, done);
         return outcome;
     }
 
@@ -42,13 +43,18 @@ private:
     std::unique_ptr<HidDevice> inner_;
     RecordingWriter& writer_;
     std::uint32_t number_;
+    std::uint32_t stream_;
 };
 
 }  // namespace
 
 RecordingHidSystem::RecordingHidSystem(HidSystem& inner, RecordingWriter& writer, std::string wantedVid,
-                                       std::string wantedPid)
-    : inner_(inner), writer_(writer), wantedVid_(std::move(wantedVid)), wantedPid_(std::move(wantedPid)) {}
+                                       std::string wantedPid, std::uint32_t stream)
+    : inner_(inner),
+      writer_(writer),
+      wantedVid_(std::move(wantedVid)),
+      wantedPid_(std::move(wantedPid)),
+      stream_(stream) {}
 
 bool RecordingHidSystem::IsDongle(const std::string& path) const {
     return MatchDevicePath(path, wantedVid_, wantedPid_);
@@ -65,7 +71,7 @@ std::optional<std::vector<std::string>> RecordingHidSystem::ListInterfacePaths()
             }
         }
     }
-    writer_.Append(std::move(listing));
+    writer_.Append(writer_.NowUs(), stream_, std::move(listing));
     return paths;
 }
 
@@ -74,14 +80,13 @@ OpenResult RecordingHidSystem::Open(const std::string& path) {
         return inner_.Open(path);
     }
     OpenResult opened = inner_.Open(path);
-    const std::uint32_t number = ++opens_;
     OpenError error = opened.device ? OpenError::None : opened.error;
     if (!opened.device && error == OpenError::None) {
         error = OpenError::Other;  // a failure that gave no reason
     }
-    writer_.Append(Opening{number, path, error});
+    const std::uint32_t number = writer_.AppendOpening(stream_, path, error);
     if (opened.device) {
-        opened.device = std::make_unique<RecordingHidDevice>(std::move(opened.device), writer_, number);
+        opened.device = std::make_unique<RecordingHidDevice>(std::move(opened.device), writer_, number, stream_);
     }
     return opened;
 }

@@ -189,9 +189,10 @@ ParsedLine ParseHeader(const std::vector<std::string_view>& t) {
     if (!version) {
         return Error("the format version is not a number");
     }
-    if (*version != RECORDING_FORMAT_VERSION) {
-        return Error("this recording has format version " + std::to_string(*version) + "; this program reads version " +
-                     std::to_string(RECORDING_FORMAT_VERSION));
+    if (*version != RECORDING_FORMAT_VERSION && *version != STREAMS_FORMAT_VERSION) {
+        return Error("this recording has format version " + std::to_string(*version) +
+                     "; this program reads versions " + std::to_string(RECORDING_FORMAT_VERSION) + " and " +
+                     std::to_string(STREAMS_FORMAT_VERSION));
     }
     if (!IsName(t[2]) || !IsName(t[3]) || !IsName(t[4])) {
         return Error("the program, its version and the platform must be short words of letters, digits and .-_+");
@@ -328,15 +329,43 @@ ParsedLine ParseDeviceEvent(std::int64_t offset, const std::vector<std::string_v
     return Error("the D: line needs 'arrival' or 'removal'");
 }
 
-ParsedLine ParseButtonClick(std::int64_t offset, const std::vector<std::string_view>& t) {
+ParsedLine ParseUserAction(std::int64_t offset, const std::vector<std::string_view>& t) {
+    if (t.size() == 3 && t[2] == "interrupt") {
+        return Event{offset, UserInterrupt{}};
+    }
     const auto id = t.size() == 4 && t[2] == "click" ? Number<int>(t[3], 1, 65535) : std::nullopt;
     if (!id) {
-        return Error("the U: line needs 'click' and a control id from 1 to 65535");
+        return Error("the U: line needs 'click' and a control id from 1 to 65535, or 'interrupt'");
     }
     return Event{offset, ButtonClick{*id}};
 }
 
+// The dongle's conversation a line belongs to, "@N" after the time; none is the program's own.
+std::string StreamMark(std::uint32_t stream) {
+    return stream == 0 ? std::string() : " @" + std::to_string(stream);
+}
+
 }  // namespace
+
+std::uint32_t MarkedStream(std::string_view line) {
+    // "T: time @N ...": the third token.
+    std::size_t at = 0;
+    for (int token = 0; token < 2; ++token) {
+        at = line.find(' ', at);
+        if (at == std::string_view::npos) {
+            return 0;
+        }
+        at = line.find_first_not_of(" \t", at);
+        if (at == std::string_view::npos) {
+            return 0;
+        }
+    }
+    if (line[at] != '@') {
+        return 0;
+    }
+    const std::string_view mark = line.substr(at + 1, line.find_first_of(" \t\r", at) - at - 1);
+    return Number<std::uint32_t>(mark, 1, MAX_STREAM_NUMBER).value_or(0);
+}
 
 std::string EscapePath(std::string_view path) {
     std::string text;
@@ -392,7 +421,7 @@ std::string HexBytes(const HidReport& report, std::size_t count) {
 }
 
 std::string FormatLine(const Event& event) {
-    const std::string at = Offset(event.offsetUs);
+    const std::string at = Offset(event.offsetUs) + StreamMark(event.stream);
     return std::visit(
         [&](const auto& body) -> std::string {
             using T = std::decay_t<decltype(body)>;
@@ -422,8 +451,10 @@ std::string FormatLine(const Event& event) {
                        ReportFields(body.report, static_cast<std::size_t>(count));
             } else if constexpr (std::is_same_v<T, DeviceEvent>) {
                 return "D: " + at + (body.kind == DeviceEventKind::Arrival ? " arrival" : " removal");
-            } else {
+            } else if constexpr (std::is_same_v<T, ButtonClick>) {
                 return "U: " + at + " click " + std::to_string(body.controlId);
+            } else {
+                return "U: " + at + " interrupt";
             }
         },
         event.body);
@@ -441,10 +472,7 @@ ParsedLine ParseLine(std::string_view line) {
         return Blank{};
     }
     // The longest line: a tag, time, device, time-out, wait, result, count and 64 bytes.
-    const std::vector<std::string_view> t = Tokens(line, 4 + MAX_LISTED_PATHS + HID_REPORT_SIZE);
-    if (t.size() > 4 + MAX_LISTED_PATHS + HID_REPORT_SIZE) {
-        return Error("the line has too many fields");
-    }
+    std::vector<std::string_view> t = Tokens(line, 5 + MAX_LISTED_PATHS + HID_REPORT_SIZE);
     const std::string_view tag = t[0];
     if (tag == "V:") {
         return ParseHeader(t);
@@ -457,20 +485,41 @@ ParsedLine ParseLine(std::string_view line) {
     if (!offset) {
         return Error("the time must be seconds.microseconds (six digits) up to a year");
     }
-    switch (tag[0]) {
-        case 'L':
-            return ParseListing(*offset, t);
-        case 'O':
-            return ParseOpening(*offset, t);
-        case 'W':
-            return ParseWritten(*offset, t);
-        case 'E':
-            return ParseReadDone(*offset, t);
-        case 'D':
-            return ParseDeviceEvent(*offset, t);
-        default:
-            return ParseButtonClick(*offset, t);
+    std::uint32_t stream = 0;
+    if (t.size() > 2 && t[2].starts_with('@')) {
+        const auto number = Number<std::uint32_t>(t[2].substr(1), 1, MAX_STREAM_NUMBER);
+        if (!number) {
+            return Error("the dongle's mark must be @1 to @" + std::to_string(MAX_STREAM_NUMBER));
+        }
+        if (tag == "D:" || tag == "U:") {
+            return Error("device events and the user's actions belong to the program, not to a dongle");
+        }
+        stream = *number;
+        t.erase(t.begin() + 2);
     }
+    if (t.size() > 4 + MAX_LISTED_PATHS + HID_REPORT_SIZE) {
+        return Error("the line has too many fields");
+    }
+    ParsedLine parsed = [&] {
+        switch (tag[0]) {
+            case 'L':
+                return ParseListing(*offset, t);
+            case 'O':
+                return ParseOpening(*offset, t);
+            case 'W':
+                return ParseWritten(*offset, t);
+            case 'E':
+                return ParseReadDone(*offset, t);
+            case 'D':
+                return ParseDeviceEvent(*offset, t);
+            default:
+                return ParseUserAction(*offset, t);
+        }
+    }();
+    if (auto* event = std::get_if<Event>(&parsed)) {
+        event->stream = stream;
+    }
+    return parsed;
 }
 
 }  // namespace lunafer::record

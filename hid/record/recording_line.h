@@ -21,6 +21,10 @@ struct LineError {
 using ParsedLine = std::variant<Event, Blank, LineError>;
 ParsedLine ParseLine(std::string_view line);
 
+// The dongle's conversation a line is marked with (its "@N" after the time), or 0; only looks,
+// without checking the line. For passing over the other conversations' lines quickly.
+std::uint32_t MarkedStream(std::string_view line);
+
 // A path as one token: bytes outside printable ASCII, spaces and '%' become %XX.
 std::string EscapePath(std::string_view path);
 std::optional<std::string> UnescapePath(std::string_view token);

@@ -4,6 +4,9 @@
 
 namespace lunafer::record {
 
+RecordingReader::RecordingReader(std::istream& in, Resumed at)
+    : in_(in), line_(at.line), bytes_(at.bytes), headerSeen_(true), resumed_(true), version_(at.version) {}
+
 ReadStep RecordingReader::Fail(std::string message) {
     error_ = ReadError{line_, std::move(message)};
     return *error_;
@@ -44,6 +47,9 @@ ReadStep RecordingReader::Next() {
         if (!ended) {
             return Fail("the last line is cut off (it has no line end); remove it to replay the rest");
         }
+        if (resumed_ && only_ && MarkedStream(text) != *only_) {
+            continue;
+        }
         ParsedLine parsed = ParseLine(text);
         if (const auto* bad = std::get_if<LineError>(&parsed)) {
             return Fail(bad->message);
@@ -52,8 +58,10 @@ ReadStep RecordingReader::Next() {
             continue;
         }
         Event& event = std::get<Event>(parsed);
-        if (std::optional<std::string> wrong = CheckSequence(event)) {
-            return Fail(*std::move(wrong));
+        if (!resumed_) {
+            if (std::optional<std::string> wrong = CheckSequence(event)) {
+                return Fail(*std::move(wrong));
+            }
         }
         return NumberedEvent{line_, std::move(event)};
     }
@@ -66,16 +74,28 @@ std::optional<std::string> RecordingReader::CheckSequence(const Event& event) {
         return header ? "a second V: line" : "this is not a Lunafer recording: the first line must be the V: line";
     }
     headerSeen_ = true;
+    if (const auto* first = std::get_if<Header>(&event.body)) {
+        version_ = first->formatVersion;
+    }
     if (event.offsetUs < lastOffsetUs_) {
         return "the time goes back from the line before";
     }
     lastOffsetUs_ = event.offsetUs;
+    if (version_ < STREAMS_FORMAT_VERSION) {
+        if (event.stream != 0) {
+            return "a dongle's mark (@" + std::to_string(event.stream) + ") needs format version " +
+                   std::to_string(STREAMS_FORMAT_VERSION);
+        }
+        if (std::holds_alternative<UserInterrupt>(event.body)) {
+            return "the user's interrupt needs format version " + std::to_string(STREAMS_FORMAT_VERSION);
+        }
+    }
     if (const auto* opening = std::get_if<Opening>(&event.body)) {
         if (opening->device != opens_ + 1) {
             return "opens are numbered in order: this one must be " + std::to_string(opens_ + 1);
         }
         ++opens_;
-        opened_.push_back(opening->error == OpenError::None);
+        opened_.push_back(opening->error == OpenError::None ? event.stream + 1 : 0);
         return std::nullopt;
     }
     std::uint32_t device = 0;
@@ -86,8 +106,11 @@ std::optional<std::string> RecordingReader::CheckSequence(const Event& event) {
     } else {
         return std::nullopt;
     }
-    if (device > opens_ || !opened_[device - 1]) {
+    if (device > opens_ || opened_[device - 1] == 0) {
         return "device " + std::to_string(device) + " was not opened before";
+    }
+    if (opened_[device - 1] != event.stream + 1) {
+        return "device " + std::to_string(device) + " was opened in another dongle's conversation";
     }
     return std::nullopt;
 }

@@ -30,8 +30,22 @@ using ReadStep = std::variant<NumberedEvent, EndOfRecording, ReadError>;
 class RecordingReader {
 public:
     explicit RecordingReader(std::istream& in) : in_(in) {}
+    // Reads on from the middle of a file that has been read through once already (`in` stands
+    // after line `line` of a file of format `version`): each line is still checked, the rules
+    // between lines are not.
+    struct Resumed {
+        std::size_t line = 0;
+        std::uint64_t bytes = 0;
+        int version = RECORDING_FORMAT_VERSION;
+    };
+    RecordingReader(std::istream& in, Resumed at);
 
     ReadStep Next();
+    // A resumed reader for one conversation: the other conversations' lines are passed over
+    // without being read into events.
+    void OnlyStream(std::uint32_t stream) { only_ = stream; }
+    // Where the last line read ends: its number and the bytes up to its end.
+    Resumed position() const { return {line_, bytes_, version_}; }
 
 private:
     ReadStep Fail(std::string message);
@@ -41,9 +55,14 @@ private:
     std::size_t line_ = 0;
     std::uint64_t bytes_ = 0;
     bool headerSeen_ = false;
+    bool resumed_ = false;
+    std::optional<std::uint32_t> only_;
+    int version_ = RECORDING_FORMAT_VERSION;
     std::int64_t lastOffsetUs_ = 0;
     std::uint32_t opens_ = 0;
-    std::vector<bool> opened_;  // by device number - 1; one entry per O: line present in the file
+    // By device number - 1, one entry per O: line present in the file: 0 for a failed open, else
+    // the stream it was opened in, plus 1.
+    std::vector<std::uint32_t> opened_;
     std::optional<ReadError> error_;
 };
 

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -18,6 +20,7 @@ MicrosecondClock SteadyMicroseconds();
 
 // Appends events to a recording file, each as one whole line, flushed at once: a crash or a
 // pulled plug loses at most the line being written. Times are offsets from the writer's creation.
+// Safe to share between threads: each line is appended whole, under a lock.
 class RecordingWriter {
 public:
     // Creates (or replaces) the file and writes its header; the error says why it could not.
@@ -29,17 +32,35 @@ public:
     // Stamps the event with `offsetUs` (or now) and appends its line.
     void Append(EventBody body);
     void Append(std::int64_t offsetUs, EventBody body);
-    // False once a line could not be written (the disk is full, the file went away).
-    bool good() const { return good_; }
+    void Append(std::int64_t offsetUs, std::uint32_t stream, EventBody body);
+    // Numbers the open (1, 2, 3... in the order of the file) and appends its line; the number.
+    std::uint32_t AppendOpening(std::uint32_t stream, std::string path, OpenError error);
+
+    // False once a line could not be written (the disk is full, the file went away); nothing more
+    // is written then.
+    bool good() const;
+    // Told once, at the first line that could not be written, with what FailureMessage() says.
+    void SetFailureHandler(std::function<void(const std::string& message)> handler);
+    // What went wrong, naming the file: at the moment it happened, and again when the program ends.
+    std::optional<std::string> FailureMessage() const;
+    std::optional<std::string> ExitNotice() const;
 
 private:
-    RecordingWriter(std::ofstream out, MicrosecondClock clock);
+    RecordingWriter(std::ofstream out, std::string name, MicrosecondClock clock);
+    void AppendLocked(std::int64_t offsetUs, std::uint32_t stream, EventBody body);
+    void TellFailure(std::unique_lock<std::mutex>& lock, bool wasGood);
+    std::string FailureText() const;
 
+    mutable std::mutex mutex_;
     std::ofstream out_;
+    std::string name_;  // the file, as the user named it
     MicrosecondClock clock_;
     std::int64_t startUs_ = 0;
     std::int64_t lastUs_ = 0;
-    bool good_ = true;
+    std::uint32_t opens_ = 0;
+    std::optional<std::string> failure_;  // why the first line that failed could not be written
+    std::int64_t failedAtUs_ = 0;
+    std::function<void(const std::string&)> onFailure_;
 };
 
 // The platform name a header gives for this build.

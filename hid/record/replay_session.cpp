@@ -10,16 +10,22 @@
 namespace lunafer::record {
 namespace {
 
-// One open device of the replay: its calls go to the session with its number.
+// One open device of the replay: its calls go to the session with its conversation and number.
 class ReplayHidDevice final : public HidDevice {
 public:
-    ReplayHidDevice(ReplaySession& session, std::uint32_t number) : session_(session), number_(number) {}
+    ReplayHidDevice(ReplaySession& session, std::uint32_t stream, std::uint32_t number)
+        : session_(session), stream_(stream), number_(number) {}
 
-    bool Write(const HidReport& report, int /*timeoutMs*/) override { return session_.Write(number_, report); }
-    ReadOutcome Read(HidReport& buffer, int /*timeoutMs*/) override { return session_.Read(number_, buffer); }
+    bool Write(const HidReport& report, int /*timeoutMs*/) override { return session_.Write(stream_, number_, report); }
+    ReadOutcome Read(HidReport& buffer, int timeoutMs) override {
+        return session_.Read(stream_, number_, buffer, timeoutMs);
+    }
+    // The recording's clock, whatever the replay's speed: waits bounded by time end as they did.
+    std::int64_t NowMs() const override { return session_.NowUs(stream_) / 1000; }
 
 private:
     ReplaySession& session_;
+    std::uint32_t stream_;
     std::uint32_t number_;
 };
 
@@ -37,23 +43,37 @@ std::string_view LineKind(const EventBody& body) {
             return "a device event (D:)";
         case 6:
             return "a click (U:)";
+        case 7:
+            return "the user's interrupt (U:)";
         default:
             return "a V: line";
     }
 }
 
-}  // namespace
-
-ReplaySession::ReplaySession(std::unique_ptr<std::istream> in, double speed)
-    : in_(std::move(in)), reader_(*in_), speed_(speed), next_(reader_.Next()) {
-    sleeper_ = [](std::int64_t us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); };
-    if (const auto* first = std::get_if<NumberedEvent>(&next_); first && first->event.body.index() == 0) {
-        Advance();  // the header; the reader has checked it
-    }
+// An opener that hands out `in` once: a replay of one conversation.
+ReplaySession::Opener Once(std::unique_ptr<std::istream> in) {
+    auto held = std::make_shared<std::unique_ptr<std::istream>>(std::move(in));
+    return [held] { return std::move(*held); };
 }
 
+}  // namespace
+
+ReplaySession::ReplaySession(Opener open, double speed) : open_(std::move(open)), speed_(speed) {
+    sleeper_ = [](std::int64_t us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); };
+    Conversation& own = streams_[0];
+    own.cursor = std::make_unique<ReplayCursor>(open_(), 0);
+    if (const auto* first = std::get_if<NumberedEvent>(&own.cursor->next());
+        first && std::holds_alternative<Header>(first->event.body)) {
+        Played(own);  // the header; the reader has checked it
+    }
+    own.answered = own.cursor->played();
+}
+
+ReplaySession::ReplaySession(std::unique_ptr<std::istream> in, double speed)
+    : ReplaySession(Once(std::move(in)), speed) {}
+
 std::variant<std::unique_ptr<ReplaySession>, ReadError> ReplaySession::Load(const std::filesystem::path& file,
-                                                                            double speed) {
+                                                                            double speed, Kind kind) {
     {
         std::ifstream check(file, std::ios::binary);
         if (!check) {
@@ -63,11 +83,24 @@ std::variant<std::unique_ptr<ReplaySession>, ReadError> ReplaySession::Load(cons
             return *std::move(error);
         }
     }
-    auto replay = std::make_unique<std::ifstream>(file, std::ios::binary);
-    if (!*replay) {
+    if (!std::ifstream(file, std::ios::binary)) {
         return ReadError{0, "cannot open the recording"};
     }
-    return std::make_unique<ReplaySession>(std::move(replay), speed);
+    auto session = std::make_unique<ReplaySession>(
+        [file]() -> std::unique_ptr<std::istream> { return std::make_unique<std::ifstream>(file, std::ios::binary); },
+        speed);
+    const bool several = session->formatVersion() >= STREAMS_FORMAT_VERSION;
+    if (several && kind == Kind::OneDongle) {
+        return ReadError{0,
+                         "it holds several dongles' conversations, as lunaferctl station records them: replay it "
+                         "with lunaferctl station --replay"};
+    }
+    if (!several && kind == Kind::SeveralDongles) {
+        return ReadError{0,
+                         "it holds one program's conversation with one dongle: replay it with the program "
+                         "and command that made it"};
+    }
+    return session;
 }
 
 void ReplaySession::SetWindowEventSink(WindowEventSink sink) {
@@ -75,21 +108,99 @@ void ReplaySession::SetWindowEventSink(WindowEventSink sink) {
     AfterCall();
 }
 
-void ReplaySession::Advance() {
-    next_ = reader_.Next();
-    if (const auto* error = std::get_if<ReadError>(&next_)) {
-        // The file changed under the replay after it was checked.
-        departure_ = *error;
-        ended_ = true;
-        if (onDeparture_) {
-            onDeparture_(*error);
-        }
+int ReplaySession::formatVersion() const {
+    return main().cursor->played().version;
+}
+
+std::int64_t ReplaySession::NowUs(std::uint32_t stream) const {
+    const auto found = streams_.find(stream);
+    return found != streams_.end() ? found->second.nowUs : main().nowUs;
+}
+
+std::int64_t ReplaySession::NextCallUs(std::uint32_t stream) const {
+    const auto found = streams_.find(stream);
+    if (found == streams_.end() || !found->second.cursor) {
+        return NowUs(stream);
+    }
+    const Conversation& conversation = found->second;
+    const auto* numbered = std::get_if<NumberedEvent>(&conversation.cursor->next());
+    if (numbered == nullptr || conversation.ended) {
+        return conversation.nowUs;
+    }
+    std::int64_t began = numbered->event.offsetUs;
+    if (const auto* written = std::get_if<Written>(&numbered->event.body)) {
+        began -= written->waitedUs;
+    } else if (const auto* read = std::get_if<ReadDone>(&numbered->event.body)) {
+        began -= read->waitedUs;
+    }
+    return std::max(conversation.nowUs, began);
+}
+
+bool ReplaySession::finished() const {
+    return departure_ || main().ended || std::holds_alternative<EndOfRecording>(main().cursor->next());
+}
+
+bool ReplaySession::AllPlayed() const {
+    if (!finished()) {
+        return false;
+    }
+    return std::none_of(streams_.begin(), streams_.end(), [](const auto& entry) {
+        const Conversation& conversation = entry.second;
+        return !conversation.ended && conversation.cursor &&
+               std::holds_alternative<NumberedEvent>(conversation.cursor->next());
+    });
+}
+
+ReplaySession::Conversation* ReplaySession::Find(std::uint32_t stream) {
+    const auto found = streams_.find(stream);
+    return found != streams_.end() ? &found->second : nullptr;
+}
+
+void ReplaySession::BeginStream(std::uint32_t stream) {
+    if (stream == 0 || streams_.contains(stream)) {
+        return;
+    }
+    // The program's own conversation has just started this one (the station's listing that
+    // found the dongle): its lines all come after that point of the file.
+    // Its clock starts with its first line: the program's own may already stand at a device event
+    // it has handed on ahead of its time.
+    Conversation conversation;
+    if (std::unique_ptr<std::istream> in = open_()) {
+        conversation.cursor = std::make_unique<ReplayCursor>(std::move(in), stream, main().answered);
+    } else {
+        conversation.ended = true;  // a replay of one conversation has no other
+    }
+    streams_.emplace(stream, std::move(conversation));
+}
+
+void ReplaySession::EndStream(std::uint32_t stream) {
+    if (stream != 0) {
+        streams_.erase(stream);
+    }
+}
+
+void ReplaySession::Played(Conversation& conversation) {
+    if (const auto* numbered = std::get_if<NumberedEvent>(&conversation.cursor->next())) {
+        conversation.nowUs = std::max(conversation.nowUs, numbered->event.offsetUs);
+    }
+    conversation.cursor->Advance();
+    if (const auto* error = std::get_if<ReadError>(&conversation.cursor->next())) {
+        Stop(*error);  // the file changed under the replay after it was checked
+    }
+}
+
+void ReplaySession::Answered(Conversation& conversation) {
+    Played(conversation);
+    conversation.answered = conversation.cursor->played();
+    if (&conversation == &streams_.at(0)) {
+        AfterCall();
     }
 }
 
 void ReplaySession::AfterCall() {
-    while (!ended_) {
-        const auto* numbered = std::get_if<NumberedEvent>(&next_);
+    Conversation& own = streams_.at(0);
+    while (!departure_ && !own.ended) {
+        const auto* numbered = std::get_if<NumberedEvent>(&own.cursor->next());
         if (numbered == nullptr) {
             return;
         }
@@ -98,12 +209,13 @@ void ReplaySession::AfterCall() {
             event = *device;
         } else if (const auto* click = std::get_if<ButtonClick>(&numbered->event.body)) {
             event = *click;
+        } else if (std::holds_alternative<UserInterrupt>(numbered->event.body)) {
+            event = UserInterrupt{};
         } else {
             return;
         }
-        const std::int64_t gap = numbered->event.offsetUs - nowUs_;
-        nowUs_ = numbered->event.offsetUs;
-        Advance();
+        const std::int64_t gap = std::max<std::int64_t>(numbered->event.offsetUs - own.nowUs, 0);
+        Played(own);
         // A program without a window (lunaferctl) gets no window events: they pass by.
         if (windowEvents_) {
             windowEvents_(event, speed_ > 0 ? static_cast<std::int64_t>(static_cast<double>(gap) / speed_) : 0);
@@ -117,110 +229,119 @@ void ReplaySession::Wait(std::int64_t recordedUs) {
     }
 }
 
-void ReplaySession::Depart(std::string message) {
-    const std::size_t line = std::holds_alternative<NumberedEvent>(next_) ? std::get<NumberedEvent>(next_).line : 0;
-    departure_ = ReadError{line, std::move(message)};
-    ended_ = true;
+void ReplaySession::Depart(const Conversation& conversation, std::string message) {
+    const auto* numbered = std::get_if<NumberedEvent>(&conversation.cursor->next());
+    Stop(ReadError{numbered != nullptr ? numbered->line : 0, std::move(message)});
+}
+
+void ReplaySession::Stop(ReadError departure) {
+    departure_ = std::move(departure);
     if (onDeparture_) {
         onDeparture_(*departure_);
     }
+    if (windowEvents_) {
+        windowEvents_(Departure{*departure_}, 0);
+    }
 }
 
-void ReplaySession::EndAsUnplug() {
-    if (ended_) {
+void ReplaySession::EndAsUnplug(Conversation& conversation) {
+    if (conversation.ended) {
         return;
     }
-    ended_ = true;
+    conversation.ended = true;
+    if (&conversation != &streams_.at(0)) {
+        return;
+    }
     if (onEnd_) {
         onEnd_();
     }
-    if (windowEvents_ && anyOpened_) {
+    if (windowEvents_ && conversation.anyOpened) {
         windowEvents_(DeviceEvent{DeviceEventKind::Removal}, 0);
     }
 }
 
 template <typename T>
-const T* ReplaySession::Expect(std::string_view call, std::uint32_t device) {
-    if (!windowEvents_) {
+const T* ReplaySession::Expect(Conversation& conversation, std::string_view call, std::uint32_t device) {
+    if (&conversation == &streams_.at(0) && !windowEvents_) {
         AfterCall();  // lets window events at the start pass by
     }
-    if (ended_) {
+    if (departure_ || conversation.ended) {
         return nullptr;
     }
-    const auto* numbered = std::get_if<NumberedEvent>(&next_);
+    const auto* numbered = std::get_if<NumberedEvent>(&conversation.cursor->next());
     if (numbered == nullptr) {
-        EndAsUnplug();
+        EndAsUnplug(conversation);
         return nullptr;
     }
     const auto* line = std::get_if<T>(&numbered->event.body);
     if (line == nullptr) {
-        Depart("the program " + std::string(call) + " but the recording has " +
-               std::string(LineKind(numbered->event.body)) + " next");
+        Depart(conversation, "the program " + std::string(call) + " but the recording has " +
+                                 std::string(LineKind(numbered->event.body)) + " next");
         return nullptr;
     }
     if constexpr (std::is_same_v<T, Written> || std::is_same_v<T, ReadDone>) {
         if (line->device != device) {
-            Depart("the program " + std::string(call) + " but the recording has device " +
-                   std::to_string(line->device));
+            Depart(conversation, "the program " + std::string(call) + " but the recording has device " +
+                                     std::to_string(line->device));
             return nullptr;
         }
     }
     return line;
 }
 
-std::optional<std::vector<std::string>> ReplaySession::List() {
-    const Listing* line = Expect<Listing>("listed the interfaces");
+std::optional<std::vector<std::string>> ReplaySession::List(std::uint32_t stream) {
+    Conversation* conversation = Find(stream);
+    const Listing* line = conversation ? Expect<Listing>(*conversation, "listed the interfaces") : nullptr;
     if (line == nullptr) {
-        return ended_ && !departure_ ? std::optional<std::vector<std::string>>(std::vector<std::string>{})
-                                     : std::nullopt;
+        return !departure_ ? std::optional<std::vector<std::string>>(std::vector<std::string>{}) : std::nullopt;
     }
     std::optional<std::vector<std::string>> paths = line->paths;
-    nowUs_ = std::get<NumberedEvent>(next_).event.offsetUs;
-    Advance();
-    AfterCall();
+    Answered(*conversation);
     return paths;
 }
 
-OpenResult ReplaySession::Open(const std::string& path) {
-    const Opening* line = Expect<Opening>("opened " + EscapePath(path));
+OpenResult ReplaySession::Open(const std::string& path, std::uint32_t stream) {
+    Conversation* conversation = Find(stream);
+    const Opening* line = conversation ? Expect<Opening>(*conversation, "opened " + EscapePath(path)) : nullptr;
     if (line == nullptr) {
         return {nullptr, departure_ ? OpenError::Other : OpenError::NotFound};
     }
     if (line->path != path) {
-        Depart("the program opened " + EscapePath(path) + " but the recording opened " + EscapePath(line->path));
+        Depart(*conversation,
+               "the program opened " + EscapePath(path) + " but the recording opened " + EscapePath(line->path));
         return {nullptr, OpenError::Other};
     }
     OpenResult result{nullptr, line->error};
     if (line->error == OpenError::None) {
-        result.device = std::make_unique<ReplayHidDevice>(*this, line->device);
-        anyOpened_ = true;
+        result.device = std::make_unique<ReplayHidDevice>(*this, stream, line->device);
+        conversation->anyOpened = true;
     }
-    nowUs_ = std::get<NumberedEvent>(next_).event.offsetUs;
-    Advance();
-    AfterCall();
+    Answered(*conversation);
     return result;
 }
 
-bool ReplaySession::Write(std::uint32_t device, const HidReport& report) {
-    const Written* line = Expect<Written>("wrote to device " + std::to_string(device), device);
+bool ReplaySession::Write(std::uint32_t stream, std::uint32_t device, const HidReport& report) {
+    Conversation* conversation = Find(stream);
+    const Written* line =
+        conversation ? Expect<Written>(*conversation, "wrote to device " + std::to_string(device), device) : nullptr;
     if (line == nullptr) {
         return false;
     }
     if (line->report != report) {
-        Depart("the program wrote\n  " + HexBytes(report, HID_REPORT_SIZE) + "\nbut the recording has\n  " +
-               HexBytes(line->report, HID_REPORT_SIZE));
+        Depart(*conversation, "the program wrote\n  " + HexBytes(report, HID_REPORT_SIZE) +
+                                  "\nbut the recording has\n  " + HexBytes(line->report, HID_REPORT_SIZE));
         return false;
     }
     const bool ok = line->ok;
     Wait(line->waitedUs);
-    nowUs_ = std::get<NumberedEvent>(next_).event.offsetUs;
-    Advance();
-    AfterCall();
+    Answered(*conversation);
     return ok;
 }
 
-ReadOutcome ReplaySession::Read(std::uint32_t device, HidReport& buffer) {
-    const ReadDone* line = Expect<ReadDone>("read from device " + std::to_string(device), device);
+ReadOutcome ReplaySession::Read(std::uint32_t stream, std::uint32_t device, HidReport& buffer, int timeoutMs) {
+    Conversation* conversation = Find(stream);
+    const ReadDone* line =
+        conversation ? Expect<ReadDone>(*conversation, "read from device " + std::to_string(device), device) : nullptr;
     if (line == nullptr) {
         return {ReadStatus::Failed, 0};
     }
@@ -229,10 +350,21 @@ ReadOutcome ReplaySession::Read(std::uint32_t device, HidReport& buffer) {
         std::copy_n(line->report.begin(), outcome.count, buffer.begin());
     }
     Wait(line->waitedUs);
-    nowUs_ = std::get<NumberedEvent>(next_).event.offsetUs;
-    Advance();
-    AfterCall();
+    if (outcome.status == ReadStatus::TimedOut && timeoutMs > 0) {
+        // A read that timed out waited at least its bound: the clock never falls behind the
+        // program's own reckoning, so a wait that ended by its bound ends here again.
+        conversation->nowUs += std::int64_t{timeoutMs} * 1000;
+    }
+    Answered(*conversation);
     return outcome;
+}
+
+ReplayHidSystem::ReplayHidSystem(ReplaySession& session, std::uint32_t stream) : session_(session), stream_(stream) {
+    session_.BeginStream(stream_);
+}
+
+ReplayHidSystem::~ReplayHidSystem() {
+    session_.EndStream(stream_);
 }
 
 }  // namespace lunafer::record

@@ -4,38 +4,62 @@
 #include <filesystem>
 #include <functional>
 #include <istream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "hid/hid_system.h"
-#include "hid/record/recording_reader.h"
+#include "hid/record/replay_cursor.h"
 
 namespace lunafer::record {
 
-// A window event the replay hands back to the program: a device arrival or removal, or a click.
-using WindowEvent = std::variant<DeviceEvent, ButtonClick>;
+// The program went another way than the recording, at this line.
+struct Departure {
+    ReadError at;
+};
+
+// What the replay hands back to the program besides the answers to its calls: a device arrival
+// or removal, a click, the user's interrupt, or the departure that stopped the replay.
+using WindowEvent = std::variant<DeviceEvent, ButtonClick, UserInterrupt, Departure>;
 
 // Plays a recording back to the program one call at a time, in the file's order. Each call must
 // be the one the file has next (a written report byte for byte); the first call that is not stops
 // the replay with a departure naming the line and both sides. Window events that come next in the
 // file go to the window-event sink as soon as the call before them has been answered. A program
 // that goes on talking after the last line finds the dongle unplugged.
+//
+// A recording of several dongles (format 2, the station's) holds one conversation per dongle's
+// turn besides the program's own: a replay HID system for stream N answers from the lines marked
+// @N, each conversation in its own order and on its own clock.
 class ReplaySession {
 public:
     using Sleeper = std::function<void(std::int64_t microseconds)>;
     using WindowEventSink = std::function<void(const WindowEvent& event, std::int64_t delayUs)>;
     using DepartureHandler = std::function<void(const ReadError& departure)>;
+    using Opener = std::function<std::unique_ptr<std::istream>()>;
 
     // `speed` scales the recorded waits: 1 as recorded, 2 twice as fast, 0 no waits at all.
+    // `open` opens the recording anew for each dongle's conversation.
+    ReplaySession(Opener open, double speed);
+    // One pass over `in`: the program's own conversation only.
     ReplaySession(std::unique_ptr<std::istream> in, double speed);
 
-    // Checks the whole file first, then opens it again for the replay; the error names the line.
-    static std::variant<std::unique_ptr<ReplaySession>, ReadError> Load(const std::filesystem::path& file,
-                                                                        double speed);
+    // What a program replays: its own conversation with one dongle (every program but the
+    // station), or several dongles' (the station).
+    enum class Kind { OneDongle, SeveralDongles };
+
+    // Checks the whole file first, then opens it again for the replay; the error names the line,
+    // or says that the file is of the other kind.
+    static std::variant<std::unique_ptr<ReplaySession>, ReadError> Load(const std::filesystem::path& file, double speed,
+                                                                        Kind kind = Kind::OneDongle);
 
     void SetSleeper(Sleeper sleeper) { sleeper_ = std::move(sleeper); }
+    // Told at once, from inside the program's call that departed: for a program without a window,
+    // which stops there. A window learns of it through its window-event sink instead, and reports
+    // it from its event loop once the call has returned: a box opened inside the call could
+    // deliver an event that closes the device the call is still using.
     void SetDepartureHandler(DepartureHandler handler) { onDeparture_ = std::move(handler); }
     // Told once when the program first talks past the last line.
     void SetEndHandler(std::function<void()> handler) { onEnd_ = std::move(handler); }
@@ -43,38 +67,64 @@ public:
     // they pass by unanswered.
     void SetWindowEventSink(WindowEventSink sink);
 
-    // The recorded time of the last line played back.
-    std::int64_t NowUs() const { return nowUs_; }
-    bool ended() const { return ended_; }
-    // True once every line has been played back (or the replay ended).
-    bool finished() const { return ended_ || std::holds_alternative<EndOfRecording>(next_); }
+    // The format version of the file: 2 for a recording of several dongles.
+    int formatVersion() const;
+    // The replay's clock: the recording's time, at the last line played back. It never goes back,
+    // and a read that timed out moves it on by at least the time-out the program gave it. The
+    // replayed devices wait by it, so a replay ends the same at every speed. Each dongle's
+    // conversation has its own.
+    std::int64_t NowUs(std::uint32_t stream = 0) const;
+    // When the conversation's next call began in the recording (its end less what it waited), or
+    // its clock when that is later or no call is left: where a dongle's turn took its next step.
+    std::int64_t NextCallUs(std::uint32_t stream) const;
+    bool ended() const { return main().ended; }
+    // True once every line of the program's own conversation has been played back (or the
+    // replay ended).
+    bool finished() const;
+    // True once every line of the file has been played back: the program's own conversation and
+    // that of every dongle's turn still going (a turn begins from the program's own).
+    bool AllPlayed() const;
     const std::optional<ReadError>& departure() const { return departure_; }
     double speed() const { return speed_; }
 
+    // Starts dongle `stream`'s conversation where the program's own stands now; ends it.
+    void BeginStream(std::uint32_t stream);
+    void EndStream(std::uint32_t stream);
+
     // The program's calls, answered from the file.
-    std::optional<std::vector<std::string>> List();
-    OpenResult Open(const std::string& path);
-    bool Write(std::uint32_t device, const HidReport& report);
-    ReadOutcome Read(std::uint32_t device, HidReport& buffer);
+    std::optional<std::vector<std::string>> List(std::uint32_t stream = 0);
+    OpenResult Open(const std::string& path, std::uint32_t stream = 0);
+    bool Write(std::uint32_t stream, std::uint32_t device, const HidReport& report);
+    ReadOutcome Read(std::uint32_t stream, std::uint32_t device, HidReport& buffer, int timeoutMs);
 
 private:
+    struct Conversation {
+        std::unique_ptr<ReplayCursor> cursor;
+        std::int64_t nowUs = 0;
+        bool ended = false;  // talked past its last line
+        bool anyOpened = false;
+        // Where the last line that answered a call ends: window events after it may have been
+        // handed on ahead of their time.
+        RecordingReader::Resumed answered;
+    };
+    const Conversation& main() const { return streams_.at(0); }
+    Conversation* Find(std::uint32_t stream);
+
     // The next line for a call of this kind, or nothing when the call cannot be answered from the
-    // file (the replay ended or departed).
+    // file (the replay or this conversation ended, or the program departed).
     template <typename T>
-    const T* Expect(std::string_view call, std::uint32_t device = 0);
-    void Advance();
+    const T* Expect(Conversation& conversation, std::string_view call, std::uint32_t device = 0);
+    void Played(Conversation& conversation);
+    void Answered(Conversation& conversation);
     void AfterCall();
     void Wait(std::int64_t recordedUs);
-    void Depart(std::string message);
-    void EndAsUnplug();
+    void Depart(const Conversation& conversation, std::string message);
+    void Stop(ReadError departure);
+    void EndAsUnplug(Conversation& conversation);
 
-    std::unique_ptr<std::istream> in_;
-    RecordingReader reader_;
+    Opener open_;
     double speed_;
-    ReadStep next_;
-    std::int64_t nowUs_ = 0;
-    bool ended_ = false;
-    bool anyOpened_ = false;
+    std::map<std::uint32_t, Conversation> streams_;  // 0: the program's own
     std::optional<ReadError> departure_;
     Sleeper sleeper_;
     WindowEventSink windowEvents_;
@@ -82,16 +132,21 @@ private:
     std::function<void()> onEnd_;
 };
 
-// The HID system port over a replay session.
+// The HID system port over a replay session: the program's own conversation, or dongle
+// `stream`'s, which it begins and ends with its own life.
 class ReplayHidSystem final : public HidSystem {
 public:
-    explicit ReplayHidSystem(ReplaySession& session) : session_(session) {}
+    explicit ReplayHidSystem(ReplaySession& session, std::uint32_t stream = 0);
+    ~ReplayHidSystem() override;
+    ReplayHidSystem(const ReplayHidSystem&) = delete;
+    ReplayHidSystem& operator=(const ReplayHidSystem&) = delete;
 
-    std::optional<std::vector<std::string>> ListInterfacePaths() override { return session_.List(); }
-    OpenResult Open(const std::string& path) override { return session_.Open(path); }
+    std::optional<std::vector<std::string>> ListInterfacePaths() override { return session_.List(stream_); }
+    OpenResult Open(const std::string& path) override { return session_.Open(path, stream_); }
 
 private:
     ReplaySession& session_;
+    std::uint32_t stream_;
 };
 
 }  // namespace lunafer::record

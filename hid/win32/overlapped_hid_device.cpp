@@ -1,6 +1,6 @@
 #include "hid/win32/overlapped_hid_device.h"
 
-#include "hid/win32/cancelled_read.h"
+#include "hid/win32/cancelled_io.h"
 
 namespace lunafer::win32 {
 namespace {
@@ -45,8 +45,10 @@ bool OverlappedHidDevice::Write(const HidReport& report, int timeoutMs) {
             DWORD count = 0;
             written = GetOverlappedResult(file_, &overlapped, &count, TRUE) != FALSE;
         } else {
-            DWORD ignored = 0;
-            CancelAndAwait(overlapped, ignored);
+            // The write may complete while it is being cancelled: then the report went out.
+            DWORD count = 0;
+            const bool completed = CancelAndAwait(overlapped, count);
+            written = OutcomeOfCancelledWrite(completed, count);
         }
     }
     CloseHandle(overlapped.hEvent);

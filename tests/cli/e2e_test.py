@@ -177,6 +177,38 @@ def group_usage():
     expect("sim option alone", ["info", "--sim-firmware", "old"], "usage", err=["needs --simulate"],
            simulate=False)
     expect("two commands", ["info", "status"], "usage", err=["give one command"])
+    group_hostile_arguments()
+
+
+def shown_safely(name, stderr):
+    """Only printable text and line ends reach the terminal: valid UTF-8, no C0, DEL or C1."""
+    try:
+        text = stderr.decode("utf-8")
+    except UnicodeDecodeError:
+        check(name, False, f"not UTF-8: {stderr!r}")
+        return
+    bad = [c for c in text if (ord(c) < 0x20 and c != "\n") or 0x7F <= ord(c) <= 0x9F]
+    check(name, not bad, f"control characters {bad!r} in {text!r}")
+
+
+def group_hostile_arguments():
+    """Arguments that a usage error names are escaped as the dongle's texts are."""
+    hostile = {"escape sequences": b"\x1b]0;owned\x07\x1b[2J", "carriage return": b"fine\rUnknown",
+               "C0 and DEL": bytes(range(1, 32)) + b"\x7f", "C1 in UTF-8": b"\xc2\x9b31m\xc2\x85",
+               "invalid UTF-8": b"\xff\xfe\xc3"}
+    for name, argument in hostile.items():
+        for args in ([argument], [b"info", argument], [b"info", b"--" + argument], [b"info", b"-" + argument],
+                     [b"pair", b"--timeout", argument], [b"info", b"--replay", b"r", b"--replay-speed", argument]):
+            done = subprocess.run([EXE.encode()] + args, capture_output=True, timeout=60)
+            case = f"{name} {args!r}"
+            check(case, done.returncode == EXIT["usage"], f"exit {done.returncode}: {done.stderr!r}")
+            check(case, b"\\x" in done.stderr, f"not escaped: {done.stderr!r}")
+            shown_safely(case, done.stderr)
+    # A replay file that cannot be read is named the same way.
+    done = subprocess.run([EXE.encode(), b"--replay", b"/nonexistent/\x1b[2J.hidrec", b"info"], capture_output=True,
+                          timeout=60)
+    check("replay file", b"Cannot replay /nonexistent/\\x1B[2J.hidrec" in done.stderr, repr(done.stderr))
+    shown_safely("replay file", done.stderr)
 
 
 GROUPS = {"list": group_list, "info": group_info, "status": group_status, "watch": group_watch,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "cli/options.h"
@@ -99,6 +100,40 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"SpeedNotANumber", {"info", "--replay", "r", "--replay-speed", "nan"}, "from 0 (no waits) to 1000"},
         BadCase{"SpeedTooHigh", {"info", "--replay", "r", "--replay-speed", "1e9"}, "from 0 (no waits) to 1000"}),
     [](const auto& p) { return p.param.name; });
+
+// Every place that names the user's argument in its message shows it escaped: no control
+// character or invalid UTF-8 reaches the terminal, and the argument can still be recognised.
+TEST(OptionsTest, ArgumentsNamedInAMessageAreEscaped) {
+    const std::string hostile = "\x1B[2J\rx\x7F\xC2\x9B\xFF";
+    const std::string shown = "\\x1B[2J\\x0Dx\\x7F\\x9B\\xFF";
+    const std::string option = "--" + hostile;
+    const std::string valued = option + "=1";
+    const std::string shortOption = "-" + hostile;
+    const std::string simOption = "--sim-" + hostile;
+    const std::vector<std::vector<std::string_view>> cases = {
+        {"info", shortOption},
+        {"info", option},
+        {"info", valued},
+        {"info", simOption, "1"},
+        {hostile},
+        {"info", hostile},
+        {"pair", "--timeout", hostile},
+        {"info", "--replay", "r", "--replay-speed", hostile},
+        {"info", "--simulate", "--sim-firmware", hostile},
+        {"pair", "--simulate", "--sim-pairing", hostile},
+        {"info", "--simulate", "--sim-open-error", hostile},
+    };
+    for (const auto& arguments : cases) {
+        const auto parsed = Parse(arguments);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)) << arguments.back();
+        const std::string& message = std::get<UsageError>(parsed).message;
+        EXPECT_NE(message.find(shown), std::string::npos) << message;
+        for (const char c : message) {
+            const auto byte = static_cast<unsigned char>(c);
+            EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F && byte < 0x80)) << message;
+        }
+    }
+}
 
 TEST(OptionsTest, ReadsTheStationsOptions) {
     const auto parsed = Parse({"station", "--log", "out.csv", "--repeat", "--timeout", "30", "--simulate",

@@ -87,6 +87,19 @@ def group_recordings():
     expect("removal-in-info", ["status"], 1, err=["was pulled out"])
 
 
+def group_speeds():
+    """A replay ends as recorded at every speed: waits bounded by time run on the recording's clock."""
+    cases = [("info-stream-timeout", ["info"], 6, "did not answer the identification request within about a second")]
+    for name, args, code, why in cases:
+        file = os.path.join(RECORDINGS, name + ".hidrec")
+        results = {}
+        for speed in ("0", "1", "4"):
+            rc, stdout, stderr = run("--replay", file, "--replay-speed", speed, *args)
+            results[speed] = (rc, stdout, stderr)
+            check(f"{name} at {speed}", rc == code and why in stderr, f"exit {rc}\nstdout: {stdout}\nstderr: {stderr}")
+        check(name, len(set(results.values())) == 1, f"the speeds end differently: {results!r}")
+
+
 def group_departure():
     """A command that writes another request than the recording stops at that line, exit 2."""
     pair = os.path.join(RECORDINGS, "pair.hidrec")
@@ -111,13 +124,13 @@ def group_badfiles():
         "version": ("V: 7 lunaferctl 1.0.0.4 linux\n", "line 1: this recording has format version 7"),
         "hex": (head + "O: 000000.000001 1 p ok\nE: 000000.000002 1 200 0 completed 2 01 xz\n",
                 "line 3: 'xz' is not a hex byte"),
-        "count": (head + "L: 000000.000001 ok 2000000000 p\n", "line 2: the path count must be 0 to 32"),
+        "count": (head + "L: 000000.000001 ok 2000000000 p\n", "line 2: the path count must be 0 to 128"),
         "lying count": (head + "O: 000000.000001 1 p ok\nE: 000000.000002 1 200 0 completed 64 01\n",
                         "the byte count says 64 but 1 bytes follow"),
         "time": (head + "D: 99999999999999.000000 arrival\n", "line 2: the time"),
         "wait": (head + "O: 000000.000001 1 p ok\nE: 000000.000002 1 200 99999999999999 timed-out 0\n",
                  "line 3: the wait"),
-        "long line": (head + "# " + "x" * 50_000_000 + "\n", "line 2: the line is longer than 4096"),
+        "long line": (head + "# " + "x" * 50_000_000 + "\n", "line 2: the line is longer than 16384"),
         "binary": (head + "\x00\xff\x1b[2Jgarbage\n", "line 2: unknown line type '\\x00\\xff\\x1b[2Jga...'"),
     }
     with tempfile.TemporaryDirectory() as work:
@@ -139,13 +152,17 @@ def group_badfiles():
                       (["--replay", "x", "--record", "y", "info"], "takes neither --record"),
                       (["--replay-speed", "0", "info"], "--replay-speed needs --replay"),
                       (["--replay", "x", "--replay-speed", "fast", "info"], "--replay-speed takes a factor"),
-                      (["--record", "/nonexistent-dir/x.hidrec", "--simulate", "info"], "Cannot write the recording")):
+                      (["--record", "/nonexistent-dir/x.hidrec", "--simulate", "info"], "Cannot write the recording"),
+                      (["--record", "/dev/full", "--simulate", "info"],
+                       "Cannot write the recording /dev/full: No space left on device."),
+                      (["--record", "/dev/full", "--simulate", "station"],
+                       "Cannot write the recording /dev/full: No space left on device.")):
         rc, _, stderr = run(*args)
         check(" ".join(args), rc == 2 and why in stderr, f"exit {rc}: {stderr!r}")
 
 
-GROUPS = {"roundtrip": group_roundtrip, "recordings": group_recordings, "departure": group_departure,
-          "badfiles": group_badfiles}
+GROUPS = {"roundtrip": group_roundtrip, "recordings": group_recordings, "speeds": group_speeds,
+          "departure": group_departure, "badfiles": group_badfiles}
 
 if __name__ == "__main__":
     started = time.monotonic()

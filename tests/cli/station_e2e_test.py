@@ -5,7 +5,9 @@ output, Ctrl+C, and its log after kill -9, on a full file system and on a read-o
 Usage: station_e2e_test.py LUNAFERCTL GROUP     (exit 77: the group cannot run here, skipped)
 """
 import csv
+import json
 import os
+import re
 import select
 import signal
 import subprocess
@@ -118,16 +120,23 @@ def group_kill():
             check("kill", outcome_key(line) in logged, f"printed but not logged: {line!r}")
         check("kill", {r["outcome"] for r in rows} >= {"paired", "failed"}, f"{rows!r}")
 
-        # A power cut mid-record leaves a torn tail: the next start drops it and appends whole lines.
+        # A power cut mid-record leaves a torn tail: the next start moves it to the side file, says
+        # so, and appends whole lines.
+        tail = '2026-12-16T04:41:07Z,"/dev/hidraw9#vid_1fc9&pid_e8d8&mi_02","Lun'
         with open(log, "a", encoding="utf-8") as torn:
-            torn.write('2026-12-16T04:41:07Z,"/dev/hidraw9#vid_1fc9&pid_e8d8&mi_02","Lun')
+            torn.write(tail)
         process = start("--sim-arrivals", "2", "--sim-gap", "0", "--log", log)
         more = read_lines(process, 2)
         process.send_signal(signal.SIGINT)
-        process.communicate(timeout=30)
+        _, err = process.communicate(timeout=30)
         after = log_rows("kill, restarted", log)
         check("kill, restarted", len(after) == len(rows) + len(more) and len(more) == 2,
               f"{len(rows)} + {len(more)} != {len(after)}")
+        side = log + ".unended"
+        kept = open(side, encoding="utf-8").read() if os.path.exists(side) else None
+        check("kill, restarted", kept == tail + "\n", f"the side file holds {kept!r}, not the torn line")
+        check("kill, restarted", f"The log {log} ended in a line without a line end" in err and
+              f"moved to {log}.unended" in err, err)
 
 
 def group_devfull():
@@ -177,9 +186,89 @@ def group_readonly():
     return 0
 
 
+def without_times(record):
+    """A printed outcome, a CSV record or a JSON record with its time and seconds taken out."""
+    if record.startswith("{"):
+        fields = json.loads(record)
+        fields.pop("time", None)
+        fields.pop("seconds", None)
+        return json.dumps(fields, sort_keys=True)
+    if "  " in record:  # a printed line: time, outcome, path, seconds, the rest
+        parts = record.rstrip("\n").split("  ")
+        return "  ".join(parts[1:3] + parts[4:])
+    row = next(csv.reader([record]))
+    return ",".join(row[1:9] + row[10:])
+
+
+def counts(summary):
+    """The counts of a summary line, without its run time and rates."""
+    if summary.startswith("{"):
+        fields = json.loads(summary)
+        return {k: v for k, v in fields.items() if k not in ("seconds", "paired_per_hour")}
+    found = re.search(r"paired \d+, failed \d+, timed out \d+, pulled out \d+, errors \d+", summary)
+    return found.group(0) if found else None
+
+
+def group_replay():
+    """station --record, then --replay of its file: the same outcomes, printed and logged, times aside."""
+    # Arrivals one after another, in each log format; and more dongles at once than one listing
+    # used to hold.
+    for name, arrivals, gap, extra, ext in (("csv", 6, "400", [], "csv"), ("json", 6, "400", ["--json"], "jsonl"),
+                                            ("40 at once", 40, "0", [], "csv")):
+        with tempfile.TemporaryDirectory() as directory:
+            file = os.path.join(directory, "station.hidrec")
+            live_log = os.path.join(directory, "live." + ext)
+            options = ["--timeout", "2", "--log"]
+            process = start("--sim-arrivals", str(arrivals), "--sim-gap", gap, "--sim-pairing", "mixed", "--record",
+                            file, *extra, *options, live_log)
+            lines = read_lines(process, arrivals)
+            process.send_signal(signal.SIGINT)
+            rest, err = process.communicate(timeout=30)
+            check(name + " live", process.returncode == 0 and len(lines) == arrivals, f"exit {process.returncode}: {err}")
+            live_out = lines + rest.splitlines(keepends=True)
+            with open(live_log, encoding="utf-8") as log:
+                live_records = log.read().splitlines()
+            outcomes = {next(csv.reader([r]))[4] if ext == "csv" else json.loads(r)["outcome"]
+                        for r in live_records if not r.startswith("time,path")}
+            check(name + " outcomes seen", len(outcomes) >= 3, f"{live_records!r}")
+            for speed in ("0", "4"):
+                what = f"{name} at speed {speed}"
+                replay_log = os.path.join(directory, f"replay{speed}.{ext}")
+                replay = subprocess.run([EXE, "station", "--replay", file, "--replay-speed", speed, *extra, *options,
+                                         replay_log], capture_output=True, text=True, timeout=60)
+                check(what, replay.returncode == 0, f"exit {replay.returncode}: {replay.stderr}")
+                replayed = replay.stdout.splitlines(keepends=True)
+                # The outcomes; the summary's counts (its run time is the recording's).
+                check(what + ": outcomes", sorted(map(without_times, replayed[:-1])) ==
+                      sorted(map(without_times, live_out[:-1])), f"live {live_out!r}\nreplayed {replayed!r}")
+                check(what + ": summary", replayed and counts(replayed[-1]) == counts(live_out[-1]) is not None,
+                      f"{live_out[-1]!r} {replayed[-1:]!r}")
+                with open(replay_log, encoding="utf-8") as log:
+                    replayed_records = log.read().splitlines()
+                check(what + ": log", sorted(map(without_times, replayed_records)) ==
+                      sorted(map(without_times, live_records)) and len(live_records) >= arrivals,
+                      f"live {live_records!r}\nreplayed {replayed_records!r}")
+
+    # Each program replays only the recordings of its kind, and says so.
+    with tempfile.TemporaryDirectory() as directory:
+        single = os.path.join(directory, "info.hidrec")
+        subprocess.run([EXE, "--simulate", "--record", single, "info"], capture_output=True, timeout=60)
+        refused = subprocess.run([EXE, "station", "--replay", single], capture_output=True, text=True, timeout=60)
+        check("one dongle's recording", refused.returncode == 2 and
+              "holds one program's conversation with one dongle" in refused.stderr, refused.stderr)
+        station = os.path.join(directory, "station.hidrec")
+        process = start("--sim-arrivals", "1", "--record", station)
+        read_lines(process, 1)
+        process.send_signal(signal.SIGINT)
+        process.communicate(timeout=30)
+        refused = subprocess.run([EXE, "--replay", station, "info"], capture_output=True, text=True, timeout=60)
+        check("a station's recording", refused.returncode == 2 and
+              "replay it with lunaferctl station --replay" in refused.stderr, refused.stderr)
+
+
 if __name__ == "__main__":
     result = {"output": group_output, "kill": group_kill, "devfull": group_devfull, "fullfs": group_fullfs,
-              "readonly": group_readonly}[sys.argv[2]]()
+              "readonly": group_readonly, "replay": group_replay}[sys.argv[2]]()
     for failure in failures:
         print("FAIL", failure)
     print(f"station {sys.argv[2]}: {len(failures)} failed")

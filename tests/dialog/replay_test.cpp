@@ -44,13 +44,15 @@ public:
 // replay hands back are delivered before the next timer tick, as posted events come before timers.
 class ReplayedDialog {
 public:
-    explicit ReplayedDialog(const std::string& file) {
-        auto loaded = record::ReplaySession::Load(file, 0);
+    explicit ReplayedDialog(const std::string& file, double speed = 0) {
+        auto loaded = record::ReplaySession::Load(file, speed);
         if (auto* error = std::get_if<record::ReadError>(&loaded)) {
             ADD_FAILURE() << file << ":" << error->line << ": " << error->message;
             return;
         }
         session = std::move(std::get<std::unique_ptr<record::ReplaySession>>(loaded));
+        // The waits are noted, not slept: what the replay does must not depend on the real clock.
+        session->SetSleeper([this](std::int64_t us) { sleptUs += us; });
         session->SetWindowEventSink(
             [this](const record::WindowEvent& event, std::int64_t) { queued.push_back(event); });
         hid = std::make_unique<record::ReplayHidSystem>(*session);
@@ -81,8 +83,10 @@ public:
             if (const auto* device = std::get_if<record::DeviceEvent>(&event)) {
                 dlg->OnDeviceChange(
                     device->kind == record::DeviceEventKind::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE, 0);
-            } else {
-                dlg->OnBnClicked(std::get<record::ButtonClick>(event).controlId);
+            } else if (const auto* click = std::get_if<record::ButtonClick>(&event)) {
+                dlg->OnBnClicked(click->controlId);
+            } else if (onDeparture) {
+                onDeparture(std::get<record::Departure>(event).at);
             }
             history.Note(host);
         }
@@ -96,6 +100,8 @@ public:
     std::unique_ptr<CLunaferDlg> dlg;
     std::deque<record::WindowEvent> queued;
     ScreenHistory history;
+    std::int64_t sleptUs = 0;
+    std::function<void(const record::ReadError&)> onDeparture;  // the window's report of a departure
 };
 
 constexpr std::string_view IDENT1 = "Lunafer Dongle,USB,2.4G,HID,20241105,FW1.2.1.8";
@@ -171,6 +177,42 @@ TEST(ReplayInTheWindow, WithoutTheClickTheWindowDepartsAtTheEnterPairingLine) {
     EXPECT_EQ(replay.session->departure()->line, line);
     EXPECT_THAT(replay.session->departure()->message, HasSubstr("the program wrote\n  01 51 00"));
     EXPECT_THAT(replay.session->departure()->message, HasSubstr("but the recording has\n  01 14 03"));
+}
+
+// The replay departs inside the wait for the second identification reply, with the recorded
+// removal waiting to be delivered. The window reports the departure with a box whose nested loop
+// delivers that removal, which closes the device: the report must come after the read has
+// returned, or the wait goes on with a device that is gone (a use after free under ASan).
+TEST(ReplayInTheWindow, ADepartureIsReportedAfterTheCallThatDepartedHasReturned) {
+    ReplayedDialog replay(Recording("departure-removal-queued"));
+    std::vector<std::size_t> reported;
+    replay.onDeparture = [&](const record::ReadError& departure) {
+        reported.push_back(departure.line);
+        replay.Deliver();  // the box's nested message loop
+    };
+    replay.Play(true);
+    ASSERT_TRUE(replay.session->departure());
+    EXPECT_EQ(replay.session->departure()->line, 12u);
+    EXPECT_THAT(replay.session->departure()->message, HasSubstr("read from device 1 but the recording has a listing"));
+    EXPECT_THAT(reported, ElementsAre(12u));
+    EXPECT_EQ(replay.Text(IDC_CONN_STATUS), texts::DISCONNECTED);
+    EXPECT_FALSE(replay.host.TimerRunning(POLL_TIMER_ID));
+}
+
+// The identification wait read reports of another command until its one-second bound: at every
+// speed it ends there again, by the recording's clock, and the window shows no identification.
+TEST(ReplayInTheWindow, AWaitThatEndedByItsBoundEndsTheSameAtEverySpeed) {
+    for (const double speed : {0.0, 1.0, 4.0}) {
+        SCOPED_TRACE(speed);
+        ReplayedDialog replay(Recording("info-stream-timeout"), speed);
+        replay.Play();
+        EXPECT_FALSE(replay.session->departure()) << replay.session->departure()->message;
+        EXPECT_EQ(replay.Text(IDC_CONN_STATUS), texts::CONNECTED);
+        EXPECT_EQ(replay.Text(IDC_INFO_LINE1), texts::DEFAULT);
+        EXPECT_EQ(replay.Text(IDC_INFO_LINE2), texts::DEFAULT);
+        // The recorded second of reads, scaled; nothing slept at speed 0.
+        EXPECT_EQ(replay.sleptUs, speed > 0 ? static_cast<std::int64_t>(1000000 / speed) : 0);
+    }
 }
 
 // A whole simulated pairing in the window, recorded as the program records it (clicks and device

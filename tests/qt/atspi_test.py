@@ -5,8 +5,8 @@ Run on an X server with a private session bus:
   on_xvfb.py -- dbus-run-session -- atspi_test.py PATH-OF-lunafer [TREE-FILE]
 Starts `lunafer --simulate`, finds its window on the accessibility bus, presses "Enter pairing mode"
 through the button's action, waits (bounded) for "Pairing...", and checks what a reader gets: every
-text with its role, name and caption, the buttons, and the announcement of a changed text. TREE-FILE,
-if given, receives the tree as read during the pairing.
+text with its role, name and caption, the buttons, and the announcement of a changed text (and of
+no text set again unchanged). TREE-FILE, if given, receives the tree as read during the pairing.
 """
 import os
 import subprocess
@@ -136,7 +136,12 @@ try:
             check(description, labelled_by(node) == caption, repr(labelled_by(node)))
     check("keyboard state", shown["keyboard state"].get_name() == "Pairing...", shown["keyboard state"].get_name())
     wait_for(lambda: "dongle state" in announced, "the announcement of the dongle state's new text")
+    # Every poll sets every text again (two seconds of polls in each pairing stage); a reader hears
+    # the dongle's state twice: "Pairing..." and the success.
+    wait_for(lambda: texts()["dongle state"].get_name() == "Pairing  Successful !", '"Pairing  Successful !"')
+    pump()
     listener.deregister("object:property-change:accessible-name")
+    check("announcements of the dongle state", announced.count("dongle state") == 2, announced)
 finally:
     process.terminate()
     process.wait(timeout=20)

@@ -77,5 +77,31 @@ TEST_F(ColoursTest, EachPairingStateShowsTheColourOfItsClass) {
     }
 }
 
+TEST_F(ColoursTest, AClassThatChangesUnderAnUnchangedTextIsRepainted) {
+    const auto dongle = hid.AddDongle();
+    Start();
+    // 1 shows "Pairing..." in olive; 5, an unknown code, shows "Default" and keeps olive; 0 shows
+    // "Default" again, now in black: the same text in another colour.
+    const std::pair<std::uint8_t, QRgb> steps[] = {{1, kOlive}, {5, kOlive}, {0, kBlack}};
+    for (const auto& [code, colour] : steps) {
+        PairingStatus status = hid.dongle(dongle).status();
+        status.dongleState = code;
+        status.keyboardState = code;
+        status.dongleQualifier = 1;
+        hid.dongle(dongle).SetStatus(status);
+        Tick();
+        // The paints this tick asked for, and no later one: each step is judged by its own.
+        QCoreApplication::processEvents();
+        for (const int id : {IDC_DONGLE_STATE, IDC_KEYBOARD_STATE}) {
+            // What the screen shows, not a fresh paint.
+            const auto shown = [&, colour = colour] {
+                const QSet<QRgb> colours = ShownColoursOf(Widget(id));
+                return colours.contains(colour) && !colours.contains(colour == kOlive ? kBlack : kOlive);
+            };
+            EXPECT_TRUE(QTest::qWaitFor(shown, 5000)) << "code " << int{code} << ", control " << id;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lunafer::testing

@@ -96,7 +96,21 @@ TEST_F(LayoutTest, WindowHasCaptionCloseBoxAndNoMinimiseOrMaximise) {
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-    EXPECT_FALSE(window.windowIcon().isNull());
+    // The icon is handed over once the window has painted.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.windowIcon().isNull(); }, 5000));
+}
+
+TEST_F(LayoutTest, TheWindowIconIsDrawnAtEverySizeItShipsIn) {
+    Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.windowIcon().isNull(); }, 5000));
+    const QIcon icon = window.windowIcon();
+    const QList<QSize> expected = {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+    EXPECT_EQ(icon.availableSizes(), expected);
+    for (const QSize& size : expected) {
+        const QImage image = icon.pixmap(size, 1.0).toImage();  // the shipped image, at any scale factor
+        EXPECT_EQ(image.size(), size) << size.width();
+        EXPECT_GT(image.pixelColor(size.width() / 2, size.height() / 2).alpha(), 0) << size.width();
+    }
 }
 
 TEST_F(LayoutTest, StartsWithTemplateAndRunTimeTexts) {

@@ -1,6 +1,7 @@
 #include <QScreen>
 
 #include "tests/qt/window_fixture.h"
+#include "ui/qt/placement.h"
 #include "ui/resource_ids.h"
 
 namespace lunafer::testing {
@@ -42,6 +43,72 @@ TEST_F(PlacementTest, TheAboutBoxAndTheMessageBoxesOpenOverTheWindow) {
         open();
         ASSERT_FALSE(box.isNull()) << what;
         ExpectCentredOn(box, main, what);
+    }
+}
+
+// A box raised while the window initialises has no shown owner to centre over: it opens in the
+// middle of the screen's work area, not over where the hidden window would be.
+TEST(PlacementAtStartTest, ABoxRaisedBeforeTheWindowIsShownOpensInTheMiddleOfTheWorkArea) {
+    struct Case {
+        const char* what;
+        std::function<void(sim::VirtualHidSystem&, TestDeviceEvents&)> cause;
+        std::size_t boxes;
+    };
+    const Case cases[] = {
+        {"listing failed", [](sim::VirtualHidSystem& hid, TestDeviceEvents&) { hid.SetListingFails(true); }, 1},
+        {"hotplug registration failed",
+         [](sim::VirtualHidSystem&, TestDeviceEvents& events) { events.watchSucceeds = false; }, 2},
+    };
+    for (const Case& c : cases) {
+        sim::VirtualHidSystem hid;
+        TestDeviceEvents events;
+        qt::LunaferWindow window{events};
+        CLunaferDlg dlg{window, hid};
+        c.cause(hid, events);
+        std::vector<QRect> boxes;
+        QTimer closer;  // records and closes each box as it opens
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != nullptr && QTest::qWaitForWindowExposed(modal)) {
+                boxes.push_back(modal->frameGeometry());
+                QTest::keyClick(modal, Qt::Key_Escape);
+            }
+        });
+        closer.start();
+        window.Attach(&dlg);
+        window.Start();
+        EXPECT_FALSE(window.isVisible()) << c.what;
+        ASSERT_EQ(boxes.size(), c.boxes) << c.what;
+        for (const QRect& box : boxes) {
+            ExpectCentredOn(box, window.screen()->availableGeometry(), c.what);
+        }
+        window.Attach(nullptr);
+    }
+}
+
+// The rule alone: the whole frame centred, then moved inside the work area.
+TEST(CentredClientPositionTest, CentresTheFrameAndKeepsItInsideTheWorkArea) {
+    const QRect screen(0, 0, 1280, 800);
+    const QMargins openbox(1, 20, 1, 1);  // left, top, right, bottom
+    struct Case {
+        const char* what;
+        QSize client;
+        QMargins frame;
+        QRect over;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"no frame", {600, 400}, {}, screen, {340, 200}},
+        // The frame 602 x 421 centred: its corner at 339, 189; the client 1, 20 inside it.
+        {"a title bar", {600, 400}, openbox, screen, {340, 209}},
+        {"over an owner", {200, 100}, openbox, {100, 100, 402, 221}, {201, 170}},
+        {"past the right and bottom", {200, 100}, openbox, {1200, 750, 200, 100}, {1079, 699}},
+        {"past the left and top", {200, 100}, openbox, {-150, -80, 100, 50}, {1, 20}},
+        {"larger than the work area", {1400, 900}, openbox, screen, {1, 20}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(qt::CentredClientPosition(c.client, c.frame, c.over, screen), c.expected) << c.what;
     }
 }
 

@@ -44,6 +44,26 @@ for typed in ("--bogus", "-bogus", "--bogus=1"):
     check(typed, f"Unknown option '{shown}'." in result.stderr, repr(result.stderr))
 
 
+def shown_safely(what, stderr):
+    """Only printable text and line ends reach the terminal: valid UTF-8, no C0, DEL or C1."""
+    try:
+        text = stderr.decode("utf-8")
+    except UnicodeDecodeError:
+        check(what, False, f"not UTF-8: {stderr!r}")
+        return
+    bad = [c for c in text if (ord(c) < 0x20 and c != "\n") or 0x7F <= ord(c) <= 0x9F]
+    check(what, not bad, f"control characters {bad!r} in {text!r}")
+
+
+# A wrong option is named escaped, as the dongle's texts are: escape sequences, carriage returns,
+# C0, DEL and C1 characters and invalid UTF-8 never reach the terminal.
+for typed in (b"--\x1b]0;owned\x07\x1b[2J", b"-bo\rgus", b"--" + bytes(range(1, 32)) + b"\x7f=1",
+              b"--\xc2\x9b31m", b"--\xff\xfe"):
+    result = subprocess.run([LUNAFER.encode(), typed], env=env(), capture_output=True, timeout=60)
+    check(repr(typed), result.returncode == 2, f"exit {result.returncode}")
+    check(repr(typed), b"Unknown option '" in result.stderr, repr(result.stderr))
+    shown_safely(repr(typed), result.stderr)
+
 def debug_lines(args, seconds, **extra):
     """Runs the simulated window offscreen until the connect line shows or `seconds` pass."""
     process = subprocess.Popen([LUNAFER, "-platform", "offscreen", "--simulate", *args], env=env(**extra),

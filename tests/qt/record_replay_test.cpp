@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
 
@@ -141,6 +144,124 @@ TEST(RecordAndReplay, AWindowThatDepartsFromTheRecordingStopsWithExitCode2) {
     poll.start(5);
     EXPECT_EQ(app::RunReplayWindow(options), 2);
     EXPECT_TRUE(shown.contains(QStringLiteral("pair.hidrec at line 9: the program wrote"))) << shown.toStdString();
+}
+
+// The window on a recording at several speeds: the same texts and no departure at each. The
+// window is closed once its dongle state has shown `last`, or at once when `last` is empty (all
+// the calls of such a recording are made before the window first waits for events).
+TEST(RecordAndReplay, AReplayEndsTheSameAtEverySpeed) {
+    const struct {
+        const char* name;
+        QString last;
+        int control;  // a text of the screen at the end, and what it shows
+        QString shows;
+    } cases[] = {
+        // The identification wait ended by its time bound: connected, without identification.
+        {"info-stream-timeout", {}, 1, QStringLiteral("Default")},
+        // The click comes after the time of a poll tick, before that tick's calls in the file.
+        {"click-after-a-tick", QStringLiteral("Pairing  Successful !"), 6, QStringLiteral("Pairing  Successful !")},
+    };
+    for (const auto& c : cases) {
+        for (const double speed : {0.0, 1.0, 4.0}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(speed));
+            app::CommandLine options;
+            options.replayFile = QStringLiteral(LUNAFER_RECORDINGS_DIR "/%1.hidrec").arg(QLatin1String(c.name));
+            options.replaySpeed = speed;
+            QStringList boxes;
+            QStringList last;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    boxes << box->text();
+                    box->reject();
+                    return;
+                }
+                last = Screen();
+                if (!last.isEmpty() && (c.last.isEmpty() || last[3] == c.last)) {
+                    QTest::keyClick(modal, Qt::Key_Escape);
+                }
+            });
+            watch.start(10);
+            EXPECT_EQ(app::RunReplayWindow(options), 0);
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+            ASSERT_FALSE(last.isEmpty());
+            EXPECT_EQ(last[c.control].toStdString(), c.shows.toStdString());
+        }
+    }
+}
+
+// The warnings of the program's logging category, while a test runs.
+QStringList* g_warnings = nullptr;
+void CaptureWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (g_warnings != nullptr && type == QtWarningMsg && QByteArray(context.category) == "lunafer") {
+        *g_warnings << message;
+    }
+}
+
+// Puts the process's descriptor of `path` on /dev/full: from now on every write to it fails as on
+// a full disk.
+bool FillUp(const QString& path) {
+    const QByteArray wanted = QFileInfo(path).canonicalFilePath().toLocal8Bit();
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    bool found = false;
+    for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System)) {
+        char target[4096] = {};
+        const QByteArray link = QByteArrayLiteral("/proc/self/fd/") + name.toLatin1();
+        const ssize_t size = ::readlink(link.constData(), target, sizeof target - 1);
+        if (size > 0 && QByteArray(target, static_cast<int>(size)) == wanted && name.toInt() != full) {
+            found = ::dup2(full, name.toInt()) >= 0;
+        }
+    }
+    ::close(full);
+    return found;
+}
+
+// The disk fills up while the window records: it says so once as a warning (standard error and
+// the window's log), records no more and goes on; when it closes it says again which file is
+// incomplete. What was written before stays whole.
+TEST(RecordAndReplay, ARecordingThatCannotBeWrittenIsSaidOnceAndAgainAtTheEnd) {
+    const QString file = QString::fromStdString(::testing::TempDir()) + QStringLiteral("lunafer_qt_full.hidrec");
+    QStringList warnings;
+    g_warnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(CaptureWarnings);
+    app::CommandLine options(app::Mode::Simulate);
+    options.recordFile = file;
+    QObject actionOwner;
+    app::Simulation simulation(&actionOwner);
+    const auto polls = [&] { return simulation.hid().writes(simulation.dongleId()).size(); };
+    std::size_t pollsAtFill = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (window == nullptr) {
+            return;
+        }
+        if (pollsAtFill == 0 && polls() >= 3) {  // the identification and a poll are in the file
+            ASSERT_TRUE(FillUp(file));
+            pollsAtFill = polls();
+        }
+        if (pollsAtFill > 0 && polls() >= pollsAtFill + 3) {  // it went on polling
+            watch.stop();
+            QTest::keyClick(window, Qt::Key_Escape);
+        }
+    });
+    watch.start(5);
+    EXPECT_EQ(app::RunRecordedWindow(options, simulation.hid(), simulation), 0);
+    qInstallMessageHandler(previous);
+    g_warnings = nullptr;
+
+    ASSERT_EQ(warnings.size(), 2) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Could not write the recording ") + file +
+                                       QStringLiteral(": No space left on device.")))
+        << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[1].startsWith(QStringLiteral("The recording ") + file + QStringLiteral(" is incomplete")))
+        << warnings[1].toStdString();
+    QFile recorded(file);
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+    const QByteArray text = recorded.readAll();
+    EXPECT_TRUE(text.endsWith('\n'));
+    EXPECT_TRUE(text.contains("\nW: ")) << text.toStdString();
 }
 
 }  // namespace

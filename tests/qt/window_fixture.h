@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -72,9 +73,8 @@ inline void CloseNextModal(ShownBox* shown, std::function<void()> whileOpen = {}
     poll->start();
 }
 
-// Distinct colours of a widget's pixels as it paints now.
-inline QSet<QRgb> ColoursOf(QWidget* widget) {
-    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+inline QSet<QRgb> DistinctColours(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -82,6 +82,21 @@ inline QSet<QRgb> ColoursOf(QWidget* widget) {
         }
     }
     return colours;
+}
+
+// Distinct colours of a widget's pixels as it paints now.
+inline QSet<QRgb> ColoursOf(QWidget* widget) {
+    return DistinctColours(widget->grab().toImage());
+}
+
+// Distinct colours of a widget's pixels as its window last painted them on the screen: a text whose
+// colour changed without a repaint still shows the old one here.
+inline QSet<QRgb> ShownColoursOf(QWidget* widget) {
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    return DistinctColours(
+        widget->screen()
+            ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
+            .toImage());
 }
 
 inline QRgb Rgb(int r, int g, int b) {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "hid/record/recording_hid.h"
 #include "hid/record/recording_line.h"
@@ -216,6 +217,168 @@ TEST(Replay, WindowEventsComeAfterTheCallBeforeThemAndTheEndIsAnUnplug) {
     EXPECT_EQ(replay.Open("p").error, OpenError::NotFound);
     EXPECT_EQ(events.size(), 3u);
     EXPECT_FALSE(session->departure());
+}
+
+// A station's recording: its own listing, then two dongles' turns whose lines interleave.
+const std::string STATION =
+    "V: 2 lunaferctl 1.0.0.4 linux\n"                 // line 1
+    "L: 000000.000100 ok 2 p q\n"                     // 2
+    "O: 000000.000200 @1 1 p ok\n"                    // 3
+    "O: 000000.000300 @2 2 q ok\n"                    // 4
+    "E: 000000.200300 @2 2 200 200000 timed-out 0\n"  // 5
+    "E: 000000.200400 @1 1 30 30000 timed-out 0\n"    // 6
+    "D: 000000.500000 removal\n"                      // 7
+    "L: 000000.500100 @1 ok 1 q\n"                    // 8
+    "L: 000000.500200 ok 1 q\n";                      // 9
+
+std::function<std::unique_ptr<std::istream>()> TextOpener(const std::string& text) {
+    return [text] { return std::make_unique<std::istringstream>(text); };
+}
+
+TEST(Replay, EachDonglesTurnIsAnsweredFromItsOwnLinesOnItsOwnClock) {
+    ReplaySession session(TextOpener(STATION), 0);
+    EXPECT_EQ(session.formatVersion(), 2);
+    std::vector<std::string> events;
+    session.SetWindowEventSink([&](const WindowEvent& event, std::int64_t) {
+        events.push_back(std::holds_alternative<DeviceEvent>(event) ? "device" : "other");
+    });
+    ReplayHidSystem own(session);
+    EXPECT_THAT(*own.ListInterfacePaths(), ElementsAre("p", "q"));
+    // The turns begin where the program's own conversation stands, and answer in their own order,
+    // whatever order the file has them in.
+    ReplayHidSystem second(session, 2);
+    ReplayHidSystem first(session, 1);
+    OpenResult q = second.Open("q");
+    ASSERT_TRUE(q.device);
+    OpenResult p = first.Open("p");
+    ASSERT_TRUE(p.device);
+    HidReport buffer{};
+    EXPECT_EQ(p.device->Read(buffer, 30).status, ReadStatus::TimedOut);
+    EXPECT_EQ(p.device->NowMs(), 200);  // its line's time: the other turn's lines took the time between
+    EXPECT_EQ(q.device->Read(buffer, 200).status, ReadStatus::TimedOut);
+    EXPECT_EQ(q.device->NowMs(), 200);
+    EXPECT_THAT(*first.ListInterfacePaths(), ElementsAre("q"));
+    EXPECT_THAT(events, ElementsAre("device"));
+    EXPECT_THAT(*own.ListInterfacePaths(), ElementsAre("q"));
+    EXPECT_TRUE(session.AllPlayed());
+    // Past its last line a turn finds its dongle gone, without a departure.
+    EXPECT_EQ(q.device->Read(buffer, 30).status, ReadStatus::Failed);
+    EXPECT_FALSE(session.departure());
+}
+
+TEST(Replay, ATurnThatDepartsStopsTheReplayAtItsLine) {
+    ReplaySession session(TextOpener(STATION), 0);
+    ReplayHidSystem own(session);
+    own.ListInterfacePaths();
+    ReplayHidSystem first(session, 1);
+    OpenResult p = first.Open("p");
+    EXPECT_FALSE(p.device->Write(BuildPairingStatusRequest(), 1000));
+    ASSERT_TRUE(session.departure());
+    EXPECT_EQ(session.departure()->line, 6u);
+    EXPECT_THAT(session.departure()->message, HasSubstr("wrote to device 1 but the recording has a read (E:) next"));
+}
+
+TEST(Replay, EachProgramReplaysOnlyRecordingsOfItsKind) {
+    const std::string one = ::testing::TempDir() + "lunafer_one.hidrec";
+    const std::string several = ::testing::TempDir() + "lunafer_several.hidrec";
+    std::ofstream(one) << CONVERSATION;
+    std::ofstream(several) << STATION;
+    const struct {
+        std::string file;
+        ReplaySession::Kind kind;
+        std::string_view refusal;  // empty: it loads
+    } cases[] = {
+        {one, ReplaySession::Kind::OneDongle, ""},
+        {several, ReplaySession::Kind::SeveralDongles, ""},
+        {several, ReplaySession::Kind::OneDongle, "replay it with lunaferctl station --replay"},
+        {one, ReplaySession::Kind::SeveralDongles, "one program's conversation with one dongle"},
+    };
+    for (const auto& c : cases) {
+        auto loaded = ReplaySession::Load(c.file, 0, c.kind);
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(std::holds_alternative<std::unique_ptr<ReplaySession>>(loaded)) << c.file;
+        } else {
+            ASSERT_TRUE(std::holds_alternative<ReadError>(loaded)) << c.file;
+            EXPECT_THAT(std::get<ReadError>(loaded).message, HasSubstr(std::string(c.refusal)));
+        }
+    }
+}
+
+// A HID system whose every interface opens and echoes: safe to call from several threads.
+class EchoHidSystem final : public HidSystem {
+public:
+    std::optional<std::vector<std::string>> ListInterfacePaths() override { return std::vector<std::string>{}; }
+    OpenResult Open(const std::string& /*path*/) override {
+        class Echo final : public HidDevice {
+        public:
+            bool Write(const HidReport& report, int /*timeoutMs*/) override {
+                last_ = report;
+                return true;
+            }
+            ReadOutcome Read(HidReport& buffer, int /*timeoutMs*/) override {
+                buffer = last_;
+                return {ReadStatus::Completed, static_cast<int>(HID_REPORT_SIZE)};
+            }
+
+        private:
+            HidReport last_{};
+        };
+        return {std::make_unique<Echo>(), OpenError::None};
+    }
+};
+
+// Several turns record at once, each on its own thread: every line is whole, the opens are
+// numbered in the file's order, and each turn plays back as it was recorded.
+TEST(RecordingSeveralDongles, ThreadsShareOneWriterAndEachTurnReplays) {
+    const std::string file = ::testing::TempDir() + "lunafer_threads.hidrec";
+    constexpr int TURNS = 4;
+    constexpr int EXCHANGES = 200;
+    {
+        auto created = RecordingWriter::Create(file, {STREAMS_FORMAT_VERSION, "test", "1", "linux"});
+        auto& writer = *std::get<std::unique_ptr<RecordingWriter>>(created);
+        EchoHidSystem echo;
+        std::vector<std::thread> threads;
+        for (std::uint32_t turn = 1; turn <= TURNS; ++turn) {
+            threads.emplace_back([&, turn] {
+                RecordingHidSystem recording(echo, writer, VID, PID, turn);
+                OpenResult opened = recording.Open(sim::VirtualDonglePath(static_cast<int>(turn)));
+                for (int i = 0; i < EXCHANGES; ++i) {
+                    HidReport report = BuildPairingStatusRequest();
+                    report[2] = static_cast<std::uint8_t>(turn);
+                    report[3] = static_cast<std::uint8_t>(i);
+                    HidReport buffer{};
+                    opened.device->Write(report, 1000);
+                    opened.device->Read(buffer, 30);
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        EXPECT_TRUE(writer.good());
+    }
+    std::ifstream check(file, std::ios::binary);
+    const std::optional<ReadError> problem = CheckRecording(check);
+    ASSERT_FALSE(problem) << problem->line << ": " << problem->message;
+
+    auto loaded = ReplaySession::Load(file, 0, ReplaySession::Kind::SeveralDongles);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ReplaySession>>(loaded));
+    ReplaySession& session = *std::get<std::unique_ptr<ReplaySession>>(loaded);
+    for (std::uint32_t turn = TURNS; turn >= 1; --turn) {  // another order than the recording's
+        ReplayHidSystem replay(session, turn);
+        OpenResult opened = replay.Open(sim::VirtualDonglePath(static_cast<int>(turn)));
+        ASSERT_TRUE(opened.device);
+        for (int i = 0; i < EXCHANGES; ++i) {
+            HidReport report = BuildPairingStatusRequest();
+            report[2] = static_cast<std::uint8_t>(turn);
+            report[3] = static_cast<std::uint8_t>(i);
+            HidReport buffer{};
+            ASSERT_TRUE(opened.device->Write(report, 1000));
+            ASSERT_EQ(opened.device->Read(buffer, 30).count, 64);
+            ASSERT_EQ(buffer, report);
+        }
+    }
+    EXPECT_FALSE(session.departure());
 }
 
 TEST(Replay, BadFilesAreRefusedBeforeTheReplayStarts) {

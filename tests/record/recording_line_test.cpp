@@ -34,6 +34,13 @@ TEST(RecordingLine, EveryEventComesBackAsItWasWritten) {
         {4000000, DeviceEvent{DeviceEventKind::Removal}},
         {4000001, DeviceEvent{DeviceEventKind::Arrival}},
         {MAX_OFFSET_US, ButtonClick{1002}},
+        // A recording of several dongles: whose conversation a line is, and the user's interrupt.
+        {0, Header{2, "lunaferctl", "1.0.0.4", "linux"}},
+        {5000000, Listing{std::vector<std::string>{"p"}}, 3},
+        {5000001, Opening{3, "p", OpenError::None}, 3},
+        {5000002, Written{3, 1000, 17, true, Report({0x01, 0x51})}, MAX_STREAM_NUMBER},
+        {5000003, ReadDone{3, 30, 30000, {ReadStatus::TimedOut, 0}, {}}, 12},
+        {5000004, UserInterrupt{}},
     };
     for (const Event& event : events) {
         const std::string line = FormatLine(event);
@@ -44,6 +51,8 @@ TEST(RecordingLine, EveryEventComesBackAsItWasWritten) {
         EXPECT_EQ(FormatLine(std::get<Event>(parsed)), line);
     }
     EXPECT_EQ(FormatLine(events[7]).substr(0, 40), "E: 000003.000000 2 200 4 completed 64 01");
+    EXPECT_EQ(FormatLine(events[16]), "O: 000005.000001 @3 3 p ok");
+    EXPECT_EQ(FormatLine(events[19]), "U: 000005.000004 interrupt");
 }
 
 TEST(RecordingLine, CommentsBlankLinesAndWindowsLineEndsAreFine) {
@@ -65,7 +74,7 @@ TEST(RecordingLine, BadLinesSayWhatIsWrong) {
         std::string line;
         std::string_view why;
     } cases[] = {
-        {"V: 2 lunafer 1.0 linux", "format version 2"},
+        {"V: 3 lunafer 1.0 linux", "format version 3"},
         {"V: 1 lunafer 1.0", "needs the format version"},
         {"V: 1 luna/fer 1.0 linux", "short words"},
         {"X: 000001.000000", "unknown line type 'X:'"},
@@ -74,7 +83,7 @@ TEST(RecordingLine, BadLinesSayWhatIsWrong) {
         {"D: 99999999999.000000 arrival", "up to a year"},
         {"D: 000001.000000 departure", "'arrival' or 'removal'"},
         {"L: 000001.000000 ok 3 a b", "says 3 but 2 paths follow"},
-        {"L: 000001.000000 ok 4000000000", "0 to 32"},
+        {"L: 000001.000000 ok 4000000000", "0 to 128"},
         {"L: 000001.000000 ok 1 %zz", "escaped path"},
         {"L: 000001.000000 ok 1 abc%4", "escaped path"},
         {"O: 000001.000000 0 p ok", "device number"},
@@ -89,13 +98,39 @@ TEST(RecordingLine, BadLinesSayWhatIsWrong) {
         {"E: 000001.000000 1 30 5 timed-out 1 ff", "brings no bytes"},
         {"E: 000001.000000 1 30 5 lost 0", "completed, timed-out or failed"},
         {"U: 000001.000000 click 0", "control id"},
-        {"E: 000001.000000 1 30 5 completed 1" + ff64 + ff64, "too many fields"},
-        {"D: 000001.000000 " + std::string(5000, 'x'), "longer than 4096"},
+        {"E: 000001.000000 1 30 5 completed 1" + ff64 + ff64 + ff64 + ff64, "too many fields"},
+        {"D: 000001.000000 " + std::string(20000, 'x'), "longer than 16384"},
+        {"U: 000001.000000 interrupt now", "or 'interrupt'"},
+        {"O: 000001.000000 @0 1 p ok", "@1 to @1000000"},
+        {"O: 000001.000000 @1000001 1 p ok", "@1 to @1000000"},
+        {"O: 000001.000000 @x 1 p ok", "@1 to @1000000"},
+        {"D: 000001.000000 @2 arrival", "belong to the program"},
+        {"U: 000001.000000 @2 interrupt", "belong to the program"},
+        {"E: 000001.000000 @2 1 30 5 completed 1" + ff64 + ff64 + ff64 + ff64, "too many fields"},
     };
     for (const auto& c : cases) {
         const ParsedLine parsed = ParseLine(c.line);
         ASSERT_TRUE(std::holds_alternative<LineError>(parsed)) << c.line;
         EXPECT_THAT(std::get<LineError>(parsed).message, HasSubstr(std::string(c.why))) << c.line;
+    }
+}
+
+TEST(RecordingLine, TheMarkOfALineIsFoundWithoutReadingIt) {
+    const struct {
+        std::string_view line;
+        std::uint32_t stream;
+    } cases[] = {
+        {"O: 000000.000200 @3 1 p ok", 3},
+        {"E: 000000.000200\t @1000000 1 30 0 failed 0", MAX_STREAM_NUMBER},
+        {"L: 000000.000100 ok 0", 0},
+        {"V: 2 lunaferctl 1.0.0.4 linux", 0},
+        {"O: 000000.000200 @0 1 p ok", 0},
+        {"O: 000000.000200 @x 1 p ok", 0},
+        {"D:", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MarkedStream(c.line), c.stream) << c.line;
     }
 }
 
@@ -116,6 +151,7 @@ std::variant<std::size_t, ReadError> ReadAll(const std::string& text) {
 }
 
 constexpr std::string_view HEAD = "# made by hand\nV: 1 lunaferctl 1.0.0.4 linux\n";
+constexpr std::string_view STATION_HEAD = "V: 2 lunaferctl 1.0.0.4 linux\n";
 
 TEST(RecordingReader, ReadsASoundRecordingThrough) {
     const std::string text = std::string(HEAD) +
@@ -128,6 +164,19 @@ TEST(RecordingReader, ReadsASoundRecordingThrough) {
     const auto result = ReadAll(text);
     ASSERT_TRUE(std::holds_alternative<std::size_t>(result)) << std::get<ReadError>(result).message;
     EXPECT_EQ(std::get<std::size_t>(result), 6u);
+
+    // Several dongles' conversations interleaved, each device in the one that opened it.
+    const std::string station = std::string(STATION_HEAD) +
+                                "L: 000000.000100 ok 2 p q\n"
+                                "O: 000000.000200 @2 1 q ok\n"
+                                "O: 000000.000300 @1 2 p ok\n"
+                                "E: 000000.000400 @1 2 30 0 failed 0\n"
+                                "E: 000000.000500 @2 1 30 0 failed 0\n"
+                                "D: 000000.000600 removal\n"
+                                "U: 000000.000700 interrupt\n";
+    const auto interleaved = ReadAll(station);
+    ASSERT_TRUE(std::holds_alternative<std::size_t>(interleaved)) << std::get<ReadError>(interleaved).message;
+    EXPECT_EQ(std::get<std::size_t>(interleaved), 8u);
 }
 
 TEST(RecordingReader, ProblemsBetweenLinesNameTheLine) {
@@ -146,8 +195,15 @@ TEST(RecordingReader, ProblemsBetweenLinesNameTheLine) {
         {std::string(HEAD) + "O: 000000.000100 1 p busy\nE: 000000.000100 1 30 0 failed 0\n", 4,
          "device 1 was not opened"},
         {std::string(HEAD) + "L: 000000.000100 ok 0", 3, "cut off"},
-        {std::string(HEAD) + std::string(1 << 20, 'L') + "\nL: 000000.000100 ok 0\n", 3, "longer than 4096"},
+        {std::string(HEAD) + std::string(1 << 20, 'L') + "\nL: 000000.000100 ok 0\n", 3, "longer than 16384"},
         {std::string(HEAD) + "W: 000000.000100 1 1000 0 ok 64 zz\n", 3, "the byte count says 64"},
+        // Format 1 holds one conversation: no dongle's mark, no interrupt.
+        {std::string(HEAD) + "L: 000000.000100 @1 ok 0\n", 3, "needs format version 2"},
+        {std::string(HEAD) + "U: 000000.000100 interrupt\n", 3, "needs format version 2"},
+        {std::string(STATION_HEAD) + "O: 000000.000100 @1 1 p ok\nE: 000000.000200 @2 1 30 0 failed 0\n", 3,
+         "device 1 was opened in another dongle's conversation"},
+        {std::string(STATION_HEAD) + "O: 000000.000100 @1 1 p ok\nE: 000000.000200 1 30 0 failed 0\n", 3,
+         "device 1 was opened in another dongle's conversation"},
     };
     for (const auto& c : cases) {
         const auto result = ReadAll(c.text);

@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
-"""Runs a command on an X server of its own (a 1280x1024 screen): on_xvfb.py [--] COMMAND...
+"""Runs a command on an X server of its own (a 1280x1024 screen): on_xvfb.py [--openbox] [--] COMMAND...
 
 Xvfb picks a free display itself (-displayfd), so tests that each need a server can run side by
 side; `xvfb-run -a` probes for a free number and races, and the loser talks to the winner's server.
 The server never resets: by default it does when its last client leaves, and closes a connection
 still being set up (a window starting just as a helper such as the accessibility bus launcher
-disconnects). Exits with the command's exit code; the server goes with it."""
+disconnects). Exits with the command's exit code; the server goes with it.
+
+--openbox runs the openbox window manager on the server, and starts the command once openbox
+manages windows (its frames and _NET_FRAME_EXTENTS are what a desktop user gets); its files go to a
+temporary home."""
 import os
 import select
 import subprocess
 import sys
+import tempfile
+import time
 
 START_LIMIT_S = 30
 
@@ -34,21 +40,51 @@ def start_server():
     return server, ":" + number.decode().strip()
 
 
+def start_openbox(display, home):
+    """Starts openbox on the display and returns it once it manages windows, or exits saying why not."""
+    ready = os.path.join(home, "ready")
+    env = {**os.environ, "DISPLAY": display, "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, "config"),
+           "XDG_CACHE_HOME": os.path.join(home, "cache")}
+    # --startup runs once openbox has taken the screen over.
+    manager = subprocess.Popen(["openbox", "--sm-disable", "--startup", f"touch {ready}"], env=env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    end = time.monotonic() + START_LIMIT_S
+    while not os.path.exists(ready):
+        if manager.poll() is not None or time.monotonic() > end:
+            stop(manager)
+            sys.exit(f"on_xvfb: openbox did not start within {START_LIMIT_S} s (is the openbox package installed?)")
+        time.sleep(0.02)
+    return manager
+
+
+def stop(process):
+    process.terminate()
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def main():
-    command = sys.argv[2:] if sys.argv[1:2] == ["--"] else sys.argv[1:]
+    arguments = sys.argv[1:]
+    openbox = arguments[:1] == ["--openbox"]
+    arguments = arguments[1:] if openbox else arguments
+    command = arguments[1:] if arguments[:1] == ["--"] else arguments
     if not command:
-        sys.exit("usage: on_xvfb.py [--] COMMAND...")
+        sys.exit("usage: on_xvfb.py [--openbox] [--] COMMAND...")
     server, display = start_server()
     try:
-        result = subprocess.run(command, env={**os.environ, "DISPLAY": display})
-        return result.returncode if result.returncode >= 0 else 128 - result.returncode
+        with tempfile.TemporaryDirectory(prefix="on_xvfb-") as home:
+            manager = start_openbox(display, home) if openbox else None
+            try:
+                result = subprocess.run(command, env={**os.environ, "DISPLAY": display})
+                return result.returncode if result.returncode >= 0 else 128 - result.returncode
+            finally:
+                if manager is not None:
+                    stop(manager)
     finally:
-        server.terminate()
-        try:
-            server.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            server.kill()
-            server.wait()
+        stop(server)
 
 
 if __name__ == "__main__":

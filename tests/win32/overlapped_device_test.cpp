@@ -2,8 +2,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
-#include "hid/win32/cancelled_read.h"
+#include "hid/win32/cancelled_io.h"
 #include "hid/win32/overlapped_hid_device.h"
 #include "protocol/hid_report.h"
 
@@ -19,7 +20,8 @@ protected:
         const std::wstring name =
             L"\\\\.\\pipe\\lunafer-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
         dongle_ = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                   PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+                                   PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 4096, InBufferSize(), 0,
+                                   nullptr);
         ASSERT_NE(dongle_, INVALID_HANDLE_VALUE);
         HANDLE client = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
@@ -27,6 +29,8 @@ protected:
         device_ = std::make_unique<OverlappedHidDevice>(client);
     }
     void TearDown() override { CloseDongle(); }
+    // What the dongle's side holds of reports not yet read.
+    virtual DWORD InBufferSize() const { return 4096; }
 
     void CloseDongle() {
         if (dongle_ != INVALID_HANDLE_VALUE) {
@@ -165,26 +169,87 @@ TEST_F(OverlappedDeviceTest, AGoneDeviceFailsReadsAndWrites) {
     EXPECT_FALSE(device_->Write(MakeOutputReport(0x14), 1000));
 }
 
-// A read whose wait timed out can still complete before CancelIoEx reaches it; the awaited
-// result then says so, and the report it brought must not be lost. The race cannot be forced on
-// real handles, so the rule that reads the awaited result is checked on its own.
-TEST(CancelledReadTest, AReadThatCompletedBeforeItsCancellationIsDelivered) {
+// A dongle that keeps no report it has not read: each write waits until the dongle reads it.
+class UnbufferedDongleTest : public OverlappedDeviceTest {
+protected:
+    DWORD InBufferSize() const override { return 0; }
+};
+
+// The dongle reads at its own pace while the tool writes with no time to wait: reports are taken
+// at every moment of a write's life, also between its time-out and its cancellation. Every report
+// that reached the dongle was reported written, and no other.
+TEST_F(UnbufferedDongleTest, AWriteThatReachedTheDongleIsNeverReportedFailed) {
+    constexpr int kWrites = 1500;
+    struct Reader {
+        HANDLE pipe;
+        std::vector<int> received;
+        volatile unsigned pace = 0;
+        static DWORD WINAPI Run(void* self) {
+            auto* reader = static_cast<Reader*>(self);
+            OVERLAPPED overlapped{};
+            overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            for (unsigned n = 0;; ++n) {
+                HidReport report{};
+                DWORD count = 0;
+                if (!ReadFile(reader->pipe, report.data(), 64, nullptr, &overlapped) &&
+                    GetLastError() != ERROR_IO_PENDING) {
+                    break;
+                }
+                if (!GetOverlappedResult(reader->pipe, &overlapped, &count, TRUE) || report[1] != 0x51) {
+                    break;  // the last report, or the pipe is gone
+                }
+                reader->received.push_back(report[2] | (report[3] << 8));
+                // An uneven pace, so that reads fall at every point of the writes' waits.
+                for (unsigned spin = (n * 7919u) % 60000u; spin > 0; spin = spin - 1) {
+                    reader->pace = reader->pace + spin;
+                }
+            }
+            CloseHandle(overlapped.hEvent);
+            return 0;
+        }
+    } reader{dongle_, {}, 0};
+    const HANDLE thread = CreateThread(nullptr, 0, &Reader::Run, &reader, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+
+    std::vector<int> written;
+    for (int i = 0; i < kWrites; ++i) {
+        const HidReport report =
+            MakeOutputReport(0x51, {static_cast<std::uint8_t>(i & 0xFF), static_cast<std::uint8_t>(i >> 8)});
+        if (device_->Write(report, 0)) {
+            written.push_back(i);
+        }
+    }
+    // The last report ends the reader; this write waits until it is read.
+    EXPECT_TRUE(device_->Write(MakeOutputReport(0x14), -1));
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    EXPECT_EQ(reader.received, written);
+}
+
+// A read or write whose wait timed out can still complete before CancelIoEx reaches it; the
+// awaited result then says so: the report a read brought must not be lost, and a write that went
+// out must not be reported failed (the window would show a spurious write-failed box). The rule
+// that reads the awaited result is checked on its own too: a read's race cannot be forced here.
+TEST(CancelledIoTest, AnOperationThatCompletedBeforeItsCancellationIsDone) {
     struct Case {
         bool completed;
         unsigned long count;
         ReadStatus status;
         int delivered;
+        bool written;
     };
     const Case cases[] = {
-        {true, 64, ReadStatus::Completed, 64},  // the report landed while it was being cancelled
-        {true, 10, ReadStatus::Completed, 10},  // a short one too
-        {false, 0, ReadStatus::TimedOut, 0},    // cancelled: nothing came
-        {false, 64, ReadStatus::TimedOut, 0},   // a failed result's count means nothing
+        {true, 64, ReadStatus::Completed, 64, true},  // it completed while it was being cancelled
+        {true, 10, ReadStatus::Completed, 10, true},  // a short read too; a write's count is not looked at
+        {true, 0, ReadStatus::Completed, 0, true},    // a read of nothing, left to the caller's rule
+        {false, 0, ReadStatus::TimedOut, 0, false},   // cancelled: nothing came, nothing went
+        {false, 64, ReadStatus::TimedOut, 0, false},  // a failed result's count means nothing
     };
     for (const Case& c : cases) {
         const ReadOutcome outcome = OutcomeOfCancelledRead(c.completed, c.count);
         EXPECT_EQ(outcome.status, c.status) << c.completed << " " << c.count;
         EXPECT_EQ(outcome.count, c.delivered) << c.completed << " " << c.count;
+        EXPECT_EQ(OutcomeOfCancelledWrite(c.completed, c.count), c.written) << c.completed << " " << c.count;
     }
 }
 

@@ -38,6 +38,55 @@ bool ShownAndEnabled(HWND dialog) {
     return dialog != nullptr && IsWindowVisible(dialog) && IsWindowEnabled(dialog);
 }
 
+// Read back from the screen, so what counts is what was painted, not what a paint would give now.
+int PixelsOfColour(HWND window, COLORREF colour) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const LONG width = rect.right - rect.left;
+    const LONG height = rect.bottom - rect.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    int count = 0;
+    if (bitmap != nullptr && width > 0 && height > 0) {
+        const HGDIOBJ old = SelectObject(memory, bitmap);
+        if (BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY)) {
+            const auto* pixel = static_cast<const DWORD*>(bits);  // 0x00RRGGBB
+            const DWORD wanted = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+            for (LONG i = 0; i < width * height; ++i) {
+                count += (pixel[i] & 0xFFFFFF) == wanted ? 1 : 0;
+            }
+        }
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return count;
+}
+
+POINT CentreOf(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+POINT CentreOfWorkArea(HWND window) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& area = monitor.rcWork;
+    return {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+}
+
 HWND FindDialog(DWORD process, std::string_view caption) {
     HWND window = nullptr;
     while ((window = FindWindowExW(nullptr, window, L"#32770", Utf8ToWide(caption).c_str())) != nullptr) {

@@ -22,6 +22,13 @@ bool HasText(HWND control);
 // of its own disables it while open).
 bool ShownAndEnabled(HWND dialog);
 
+// How many pixels of the window, as the screen shows it now, have exactly this colour (0x00BBGGRR).
+int PixelsOfColour(HWND window, COLORREF colour);
+
+// The centre of a window on the screen, and of the work area of the monitor it is on.
+POINT CentreOf(HWND window);
+POINT CentreOfWorkArea(HWND window);
+
 // A dialog-class window of the process with this caption, or null.
 HWND FindDialog(DWORD process, std::string_view caption);
 

@@ -21,6 +21,14 @@ TEST(WindowOptions, ReadsRecordReplayAndSpeed) {
     EXPECT_EQ(replay.replaySpeed, 0.0);
 }
 
+// A file's name comes back as it was given, whatever it holds: letters beyond ASCII, a character
+// outside the basic plane, even a lone surrogate, which Windows allows in a name.
+TEST(WindowOptions, FileNamesComeBackWhole) {
+    const std::wstring name = std::wstring(L"C:\\Zo\u00EB\\\u65E5 \U0001F511 ") + wchar_t(0xD800) + L".hidrec";
+    EXPECT_EQ(Parse({L"--record=" + name}).recordFile, name);
+    EXPECT_EQ(Parse({L"--replay", name}).replayFile, name);
+}
+
 TEST(WindowOptions, BadCommandLinesSayWhatIsWrongAndShowTheUsage) {
     const struct {
         std::vector<std::wstring> arguments;
@@ -38,6 +46,25 @@ TEST(WindowOptions, BadCommandLinesSayWhatIsWrongAndShowTheUsage) {
         const std::wstring error = Parse(c.arguments).error;
         EXPECT_NE(error.find(c.says), std::wstring::npos) << c.arguments[0].size();
         EXPECT_NE(error.find(L"Usage: Lunafer.exe"), std::wstring::npos);
+    }
+}
+
+// An argument named in the message is shown escaped: the message box gets no control character.
+TEST(WindowOptions, ArgumentsNamedInAMessageAreEscaped) {
+    const std::wstring hostile = L"\x1B[2J\r\nx\x7F\x9B";
+    const std::wstring shown = L"\\x1B[2J\\x0D\\x0Ax\\x7F\\x9B";
+    const std::vector<std::wstring> cases[] = {
+        {hostile},
+        {L"--" + hostile + L"=r"},
+        {L"--replay", L"r", L"--replay-speed", hostile},
+    };
+    for (const auto& arguments : cases) {
+        const std::wstring error = Parse(arguments).error;
+        EXPECT_NE(error.find(shown), std::wstring::npos) << arguments.back().size();
+        const std::wstring said = error.substr(0, error.find(L"\n\nUsage:"));
+        for (const wchar_t c : said) {
+            EXPECT_FALSE(c < 0x20 || (c >= 0x7F && c <= 0x9F)) << static_cast<unsigned>(c);
+        }
     }
 }
 

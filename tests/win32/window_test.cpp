@@ -1,19 +1,26 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h.
+#include <tlhelp32.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/win32/lunafer_app.h"
+#include "hid/win32/wide_text.h"
 #include "tests/win32/lunafer_under_test.h"
 #include "tests/win32/window_driver.h"
+#include "ui/colour_rules.h"
 #include "ui/resource_ids.h"
 #include "ui/texts.h"
 
 namespace lunafer::testing {
 namespace {
+
+using win32::WideToUtf8;
 
 TEST_F(LunaferWindowTest, StartsDisconnectedWithAFixedFrame) {
     EXPECT_EQ(TextOf(Item(IDC_CONN_STATUS)), texts::DISCONNECTED);
@@ -47,6 +54,28 @@ TEST_F(LunaferWindowTest, TheAboutBoxOpensForItsSystemCommandsAndClosesWithOk) {
         EXPECT_TRUE(IsWindowEnabled(main_));
     }
     EXPECT_EQ(WaitForSingleObject(process_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+}
+
+// Whether the process has loaded a module of this name.
+bool HasModule(DWORD process, std::wstring_view name) {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    MODULEENTRY32W module{};
+    module.dwSize = sizeof(module);
+    bool found = false;
+    for (BOOL more = Module32FirstW(snapshot, &module); more && !found; more = Module32NextW(snapshot, &module)) {
+        found =
+            CompareStringOrdinal(module.szModule, -1, name.data(), static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+// The program's start initialises the common controls before it runs the dialog.
+TEST_F(LunaferWindowTest, TheCommonControlsAreInitialisedAtStart) {
+    EXPECT_TRUE(WaitFor([&] { return HasModule(process_.dwProcessId, L"comctl32.dll"); }));
 }
 
 // Wine's own HID devices are none of ours: this is the path without a dongle.
@@ -155,6 +184,37 @@ TEST_F(ReplayedLunaferTest, ARecordedPairingPlaysBackInTheWindow) {
     EXPECT_EQ(exitCode, 0u);
 }
 
+// A replay whose state codes go 1 ("Pairing...", olive), 5 (unknown: "Default", olive kept), 0
+// ("Default", black): the last two set the same text, and only the colour class changes. Setting
+// a text must repaint its control all the same, so the screen ends showing it in black.
+class StateColourLunaferTest : public LunaferWindowTest {
+protected:
+    std::wstring ExtraArguments() const override {
+        return L" --replay \"" + g_recordingsDir + L"\\state-class-kept.hidrec\" --replay-speed 0";
+    }
+};
+
+TEST_F(StateColourLunaferTest, AStateTextIsRepaintedWhenOnlyItsColourChanges) {
+    ASSERT_FALSE(g_recordingsDir.empty());
+    // The last status reply's addresses, and past the recording's end, an unplug.
+    EXPECT_TRUE(WaitFor([&] {
+        return TextOf(Item(IDC_DONGLE_PAR1)) == "05-04-03-02-01" &&
+               TextOf(Item(IDC_CONN_STATUS)) == std::string(texts::DISCONNECTED);
+    })) << TextOf(Item(IDC_DONGLE_PAR1));
+    for (const int id : {IDC_DONGLE_STATE, IDC_KEYBOARD_STATE}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(TextOf(Item(id)), texts::DEFAULT);
+        // The screen is updated a moment after the paint.
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return PixelsOfColour(Item(id), colours::BLACK) > 0 && PixelsOfColour(Item(id), colours::OLIVE) == 0;
+            },
+            5000))
+            << PixelsOfColour(Item(id), colours::BLACK) << " black and " << PixelsOfColour(Item(id), colours::OLIVE)
+            << " olive pixels";
+    }
+}
+
 // Lunafer.exe --record: Wine has no dongle, so the file holds the header and empty listings.
 class RecordingLunaferTest : public LunaferWindowTest {
 protected:
@@ -198,6 +258,100 @@ TEST(LunaferReplay, ABadRecordingIsAMessageAndExitCode2) {
     GetExitCodeProcess(process.hProcess, &exitCode);
     EXPECT_EQ(exitCode, 2u);
     EndProgram(process);
+}
+
+// A replay that departs inside the wait for a reply while a removal is already posted to the
+// window: the box comes from the message loop once the read has returned, and names the line;
+// closing it ends the program with 2.
+TEST(LunaferReplay, ADepartureShowsItsBoxAfterTheCallAndEndsWithExitCode2) {
+    ASSERT_FALSE(g_recordingsDir.empty());
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(StartProgram(
+        g_lunaferPath, L" --replay \"" + g_recordingsDir + L"\\departure-removal-queued.hidrec\" --replay-speed 0",
+        process));
+    HWND box = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (box = FindDialog(process.dwProcessId, "Lunafer")) != nullptr; }));
+    if (box != nullptr) {
+        const std::string text = TextOf(GetDlgItem(box, 0xFFFF));
+        EXPECT_NE(text.find("departure-removal-queued.hidrec at line 12: the program read from device 1 but the "
+                            "recording has a listing (L:) next"),
+                  std::string::npos)
+            << text;
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 2u);
+    EndProgram(process);
+}
+
+// Lunafer.exe --record into a pipe whose reader goes away after the first lines: the next line
+// cannot be written. The program says so once on its standard error, goes on, and says it again
+// with the file's name when its window closes.
+TEST(LunaferRecording, ARecordingThatCannotBeWrittenIsSaidOnceAndAgainAtTheEnd) {
+    const std::wstring name = L"\\\\.\\pipe\\lunafer-recording-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE recording =
+        CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 65536, 0, nullptr);
+    ASSERT_NE(recording, INVALID_HANDLE_VALUE) << GetLastError();
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE errorRead = nullptr;
+    HANDLE errorWrite = nullptr;
+    ASSERT_TRUE(CreatePipe(&errorRead, &errorWrite, &inherit, 65536));
+    SetHandleInformation(errorRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdError = errorWrite;
+    std::wstring commandLine = L"\"" + g_lunaferPath + L"\" --record " + name;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(g_lunaferPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                               &startup, &process));
+    CloseHandle(errorWrite);
+    // The header and the first listing come; then the reader goes away.
+    ConnectNamedPipe(recording, nullptr);
+    std::string head;
+    char buffer[4096];
+    DWORD got = 0;
+    while (head.find("\nL: ") == std::string::npos && ReadFile(recording, buffer, sizeof buffer, &got, nullptr)) {
+        head.append(buffer, got);
+    }
+    CloseHandle(recording);
+    EXPECT_NE(head.find("\nV: 1 lunafer "), std::string::npos) << head;
+
+    HWND main = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return ShownAndEnabled(main = FindDialog(process.dwProcessId, texts::CAPTION_MAIN)); }));
+    // Two clicks to record (each shows that no dongle is connected): the first line fails, the
+    // second is not tried.
+    for (int click = 0; click < 2 && main != nullptr; ++click) {
+        PostMessageW(GetDlgItem(main, IDC_ENTER_PAIRING), BM_CLICK, 0, 0);
+        HWND box = nullptr;
+        EXPECT_TRUE(
+            WaitFor([&] { return ShownAndEnabled(box = FindDialog(process.dwProcessId, texts::CAPTION_TIP)); }));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(box) && ShownAndEnabled(main); }));
+    }
+    PostMessageW(main, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    EndProgram(process);  // its end of the error pipe closes with it
+    // What it wrote is in the pipe now; read only that (another holder of the pipe's far end,
+    // such as Wine's own, would keep a blocking read waiting).
+    std::string said;
+    DWORD waiting = 0;
+    while (PeekNamedPipe(errorRead, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0 &&
+           ReadFile(errorRead, buffer, std::min<DWORD>(waiting, sizeof buffer), &got, nullptr) && got > 0) {
+        said.append(buffer, got);
+    }
+    CloseHandle(errorRead);
+    const std::string file = WideToUtf8(name);
+    const std::string failure = "Lunafer: Could not write the recording " + file + ": ";
+    const std::size_t failed = said.find(failure);
+    EXPECT_NE(failed, std::string::npos) << said;
+    EXPECT_EQ(said.find("Could not write", failed + failure.size()), std::string::npos) << said;
+    EXPECT_NE(said.find("Lunafer: The recording " + file + " is incomplete"), std::string::npos) << said;
+    EXPECT_EQ(exitCode, 0u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ui/qt/dialog_units.h"
 #include "ui/qt/fonts.h"
 #include "ui/qt/light_palette.h"
+#include "ui/qt/placement.h"
 #include "ui/qt/static_text.h"
 #include "ui/qt/utf8_text.h"
 
@@ -54,6 +55,7 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
         widget->setObjectName(QStringLiteral("about%1").arg(++index));
     }
     setFixedSize(DialogUnitsToPixels(units, 0, 0, tmpl.width, tmpl.height).size());
+    CentreWhenShown(this, owner);
 }
 
 }  // namespace lunafer::qt

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QTimerEvent>
 #include <algorithm>
 
@@ -20,6 +21,7 @@
 #include "ui/qt/fonts.h"
 #include "ui/qt/light_palette.h"
 #include "ui/qt/logging.h"
+#include "ui/qt/placement.h"
 #include "ui/qt/static_text.h"
 #include "ui/qt/utf8_text.h"
 #include "ui/resource_ids.h"
@@ -72,6 +74,7 @@ LunaferWindow::LunaferWindow(DeviceEvents& events, QWidget* parent) : QDialog(pa
     setPalette(LightDialogPalette());
     BuildControls();
     resize(DialogUnitsToPixels(MeasureBaseUnits(font()), 0, 0, tmpl.width, tmpl.height).size());
+    CentreWhenShown(this, nullptr);
     events_.SetListener([this](std::uint32_t eventType) {
         if (dialog_ != nullptr) {
             dialog_->OnDeviceChange(eventType, 0);
@@ -157,6 +160,9 @@ void LunaferWindow::ShowMessageBox(std::string_view text, std::string_view capti
     // Modal to this window; its nested event loop still delivers timers and device events.
     QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Warning, FromUtf8(caption),
                     FromUtf8(text), QMessageBox::Ok, this);
+    // Over this window, or over the screen's work area while the window is not shown yet (a box
+    // raised during the initialisation).
+    CentreWhenShown(&box, this);
     box.exec();
 }
 
@@ -197,7 +203,20 @@ void LunaferWindow::Sleep(unsigned milliseconds) {
 }
 
 void LunaferWindow::SetIcon(IconSize /*size*/) {
-    setWindowIcon(AppIcon());  // one icon set serves both sizes
+    // One icon set serves both sizes, made and handed to the window system once. Decoding and sending
+    // every size is not needed for the first frame: a window not shown yet takes it after its first paint.
+    if (icon_ != IconState::None) {
+        return;
+    }
+    icon_ = IconState::AfterFirstPaint;
+    if (isVisible()) {
+        GiveIcon();
+    }
+}
+
+void LunaferWindow::GiveIcon() {
+    icon_ = IconState::Given;
+    setWindowIcon(AppIcon());
 }
 
 void LunaferWindow::SetControlFont(int controlId, const PointFont& font) {
@@ -285,6 +304,10 @@ void LunaferWindow::DefaultSysCommand(unsigned commandId, std::intptr_t /*parame
 }
 
 void LunaferWindow::paintEvent(QPaintEvent* event) {
+    if (icon_ == IconState::AfterFirstPaint) {
+        icon_ = IconState::Pending;
+        QTimer::singleShot(0, this, [this] { GiveIcon(); });
+    }
     if (dialog_ == nullptr) {
         QDialog::paintEvent(event);
         return;

@@ -79,6 +79,7 @@ private:
 
     void BuildControls();
     void OpenContextMenu(const QPoint& globalPos);
+    void GiveIcon();
 
     DeviceEvents& events_;
     CLunaferDlg* dialog_ = nullptr;
@@ -88,6 +89,8 @@ private:
     std::vector<MenuEntry> systemMenu_;
     QList<QAction*> extraActions_;
     QPaintEvent* paintEvent_ = nullptr;  // the paint being handled, for DefaultPaint
+    enum class IconState { None, AfterFirstPaint, Pending, Given };
+    IconState icon_ = IconState::None;
 };
 
 }  // namespace lunafer::qt

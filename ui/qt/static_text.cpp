@@ -15,12 +15,13 @@ StaticText::StaticText(const QString& text, Qt::Alignment alignment, ColourRule 
 }
 
 void StaticText::setText(const QString& text) {
+    // Every set repaints: the colour is asked for at the paint and may have changed under the same text.
+    update();
     if (text == text_) {
         return;
     }
     text_ = text;
-    update();
-    // A screen reader hears the new text: it is the name the text is known by.
+    // A screen reader hears the new text (only a new one): it is the name the text is known by.
     QAccessibleEvent changed(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
 }

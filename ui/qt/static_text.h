@@ -20,6 +20,7 @@ class StaticText final : public QWidget {
     StaticText(const QString& text, Qt::Alignment alignment, ColourRule rule, QWidget* parent);
 
     QString text() const { return text_; }
+    // Repaints, also when the text is the same (its colour may not be); a screen reader hears a new text only.
     void setText(const QString& text);
     // The colour the next paint uses.
     QColor textColour() const;

@@ -33,7 +33,8 @@ INT_PTR CALLBACK MainDialog::DialogProc(HWND window, UINT message, WPARAM wParam
         RECT after{};
         ::GetWindowRect(window, &after);
         if (after.left == before.left && after.top == before.top) {
-            CentreOn(window, WorkAreaOf(window));
+            const RECT area = WorkAreaOf(window);
+            CentreOn(window, area, area);
         }
         return result;
     }
@@ -83,6 +84,11 @@ INT_PTR MainDialog::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
         }
         case WM_TIMER:
             dlg_.OnTimer(static_cast<std::uintptr_t>(wParam));
+            return TRUE;
+        case WM_REPLAY_DEPARTED:
+            if (hooks_.departed) {
+                hooks_.departed(window);
+            }
             return TRUE;
         default:
             return FALSE;

@@ -14,6 +14,9 @@ namespace lunafer::win32 {
 // A device event posted to the window by a replay, handled as WM_DEVICECHANGE: the system does not
 // post WM_DEVICECHANGE with the arrival and removal types, whose lParam it takes for a pointer.
 inline constexpr UINT WM_POSTED_DEVICECHANGE = WM_APP + 1;
+// Posted by a replay that stopped: the window reports it from its message loop, never from inside
+// the HID call that departed.
+inline constexpr UINT WM_REPLAY_DEPARTED = WM_APP + 2;
 
 // What --record and --replay add to the window.
 struct MainDialogHooks {
@@ -21,6 +24,7 @@ struct MainDialogHooks {
     std::function<void(HWND window)> created;                    // once the window exists, before the dialog starts
     std::function<void(int controlId)> clicked;                  // before the dialog handles a button click
     std::function<void(std::uint32_t eventType)> deviceChanged;  // before it handles a device event
+    std::function<void(HWND window)> departed;                   // on WM_REPLAY_DEPARTED
 };
 
 // The main window: template 102 run modally, its messages turned into CLunaferDlg's handlers.

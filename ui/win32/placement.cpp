@@ -23,7 +23,7 @@ LRESULT CALLBACK CentreOnActivate(int code, WPARAM wParam, LPARAM lParam) {
 RECT WorkAreaOf(HWND window) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
-    if (::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+    if (::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
         return monitor.rcWork;
     }
     RECT area{};
@@ -31,14 +31,11 @@ RECT WorkAreaOf(HWND window) {
     return area;
 }
 
-void CentreOn(HWND window, const RECT& area) {
+void CentreOn(HWND window, const RECT& over, const RECT& workArea) {
     RECT rect{};
     ::GetWindowRect(window, &rect);
-    const LONG width = rect.right - rect.left;
-    const LONG height = rect.bottom - rect.top;
-    const LONG x = area.left + (area.right - area.left - width) / 2;
-    const LONG y = area.top + (area.bottom - area.top - height) / 2;
-    ::SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const POINT at = CentredPosition(rect.right - rect.left, rect.bottom - rect.top, over, workArea);
+    ::SetWindowPos(window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CentreOverOwner(HWND window) {
@@ -46,9 +43,11 @@ void CentreOverOwner(HWND window) {
     if (owner != nullptr && ::IsWindowVisible(owner) && !::IsIconic(owner)) {
         RECT ownerRect{};
         ::GetWindowRect(owner, &ownerRect);
-        CentreOn(window, ownerRect);
+        CentreOn(window, ownerRect, WorkAreaOf(owner));
     } else {
-        CentreOn(window, WorkAreaOf(window));
+        // An owner not shown yet (a box raised while it initialises) has no place to centre on.
+        const RECT area = WorkAreaOf(window);
+        CentreOn(window, area, area);
     }
 }
 

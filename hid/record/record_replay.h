@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "hid/hid_system.h"
+#include "hid/record/recording_event.h"
+#include "hid/record/recording_hid.h"
+#include "hid/record/recording_writer.h"
+#include "hid/record/replay_session.h"
+#include "options/option.h"
+
+// What every program calls to record a session or play one back: the options, starting a
+// recording, loading a replay, and what it says when either goes wrong.
+namespace lunafer::record {
+
+// --replay-speed: 1 waits as recorded, 2 twice as fast, 0 not at all.
+inline constexpr double DEFAULT_REPLAY_SPEED = 1.0;
+inline constexpr double MAX_REPLAY_SPEED = 1000.0;
+
+// The record and replay options, the same in every program's table.
+inline constexpr options::Option RECORD_OPTION{
+    .name = "--record",
+    .takes = options::Takes::Text,
+    .value = "FILE",
+    .what = "a file name",
+    .help = "write the dongle's side of the session to FILE (for a bug report)",
+};
+inline constexpr options::Option REPLAY_OPTION{
+    .name = "--replay",
+    .takes = options::Takes::Text,
+    .value = "FILE",
+    .what = "a file name",
+    .help = "play a recording back instead of using a dongle",
+};
+inline constexpr options::Option REPLAY_SPEED_OPTION{
+    .name = "--replay-speed",
+    .takes = options::Takes::Factor,
+    .value = "N",
+    .what = "a factor",
+    .min = 0,
+    .max = MAX_REPLAY_SPEED,
+    .minNote = "(no waits)",
+    .needs = "--replay",
+    .help = "with --replay: 1 waits as recorded (default), 2 twice as fast, 0 not at all",
+};
+
+// The header of a recording that `program` of this build makes on this platform: format 1, or 2
+// for several dongles (the station's).
+Header ProgramHeader(std::string_view program, ReplaySession::Kind kind = ReplaySession::Kind::OneDongle);
+
+// A recording under way: its file's writer, and `hid` seen through the recording, which keeps
+// the dongle's interface (the path rule with the wanted ids) and leaves every other one out.
+class Recording {
+public:
+    // Creates (or replaces) the file and writes its header; the error names the file and says why.
+    static std::variant<std::unique_ptr<Recording>, std::string> Start(const std::filesystem::path& file,
+                                                                       const Header& header, HidSystem& hid);
+
+    // The program's own calls, recorded.
+    HidSystem& hid() { return hid_; }
+    // One dongle's turn at the station, recorded as a conversation of its own.
+    std::shared_ptr<HidSystem> TurnHid(std::uint32_t turn);
+    RecordingWriter& writer() { return *writer_; }
+
+    // What the window receives, recorded where it receives it.
+    void Clicked(int controlId) { writer_->Append(ButtonClick{controlId}); }
+    void DeviceChanged(DeviceEventKind kind) { writer_->Append(DeviceEvent{kind}); }
+
+    // A line that could not be written: told once when it happens, and said again at the end.
+    void SetFailureHandler(std::function<void(const std::string& message)> handler) {
+        writer_->SetFailureHandler(std::move(handler));
+    }
+    std::optional<std::string> ExitNotice() const { return writer_->ExitNotice(); }
+
+private:
+    Recording(std::unique_ptr<RecordingWriter> writer, HidSystem& inner);
+
+    std::unique_ptr<RecordingWriter> writer_;
+    HidSystem& inner_;
+    RecordingHidSystem hid_;
+};
+
+// Checks the whole file, then opens it for the replay at `speed`. The error is what the program
+// says: CannotReplayText.
+std::variant<std::unique_ptr<ReplaySession>, std::string> LoadReplay(
+    const std::filesystem::path& file, std::string_view shownFile, double speed,
+    ReplaySession::Kind kind = ReplaySession::Kind::OneDongle);
+
+// "Cannot replay FILE, line N: why." with the file as the user named it, shown escaped.
+std::string CannotReplayText(std::string_view shownFile, const ReadError& error);
+// "The program departs from the recording FILE at line N: ..."; `who` went another way than the
+// recording: "program", "command" or "station".
+std::string DepartureText(std::string_view who, std::string_view shownFile, const ReadError& departure);
+
+}  // namespace lunafer::record
