@@ -125,9 +125,7 @@ int RunReplayWindow(const CommandLine& options) {
             shown->done(0);
         }
     });
-    session.SetEndHandler([] {
-        qCDebug(lcLunafer) << "Replay: the recording has been played to its end; the dongle now counts as unplugged.";
-    });
+    session.SetEndHandler([] { qCDebug(lcLunafer) << record::REPLAY_ENDED_TEXT.data(); });
     WindowSetup setup;
     setup.replaySpeed = options.replaySpeed;
     setup.prepare = [&](qt::LunaferWindow& window) {

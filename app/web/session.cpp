@@ -10,15 +10,13 @@
 #include <variant>
 
 #include "app/web/page_imports.h"
-#include "hid/record/recording_hid.h"
+#include "hid/record/record_replay.h"
 #include "hid/record/recording_reader.h"
-#include "hid/record/recording_writer.h"
-#include "hid/record/replay_session.h"
 #include "hid/sim/virtual_hid_system.h"
 #include "hid/web/web_hid_system.h"
-#include "lunafer_version.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/paced_window_host.h"
+#include "ui/shown_argument.h"
 #include "ui/web/web_window_host.h"
 
 namespace lunafer::web {
@@ -27,11 +25,6 @@ namespace {
 // The session's recording lives in the program's file system (memory) until the user saves it.
 constexpr const char* kSessionRecording = "/session.hidrec";
 constexpr std::string_view kCaption = "Lunafer";
-
-std::string CannotReplay(const std::string& name, const record::ReadError& error) {
-    return "Cannot replay " + name + (error.line > 0 ? ", line " + std::to_string(error.line) : "") + ": " +
-           error.message + ".";
-}
 
 sim::Scenario VirtualScenario() {
     sim::Scenario scenario;
@@ -64,8 +57,7 @@ private:
     std::unique_ptr<record::ReplaySession> replay_;
     std::unique_ptr<record::ReplayHidSystem> replayHid_;
     std::unique_ptr<PacedWindowHost> pacedHost_;
-    std::unique_ptr<record::RecordingWriter> writer_;
-    std::unique_ptr<record::RecordingHidSystem> recordingHid_;
+    std::unique_ptr<record::Recording> recording_;
     std::unique_ptr<CLunaferDlg> dialog_;
 };
 
@@ -77,22 +69,21 @@ Session::~Session() {
 }
 
 HidSystem* Session::Record(HidSystem& inner) {
-    auto created = record::RecordingWriter::Create(
-        kSessionRecording, {record::RECORDING_FORMAT_VERSION, "lunafer", LUNAFER_VERSION, "web"});
-    if (auto* error = std::get_if<std::string>(&created)) {
+    auto started = record::Recording::Start(kSessionRecording, record::ProgramHeader("lunafer"), inner);
+    if (auto* error = std::get_if<std::string>(&started)) {
         lunafer_page_notice(("This session is not recorded: " + *error).c_str());
         return &inner;
     }
-    writer_ = std::move(std::get<std::unique_ptr<record::RecordingWriter>>(created));
-    recordingHid_ = std::make_unique<record::RecordingHidSystem>(inner, *writer_, WANTED_VID, WANTED_PID);
-    host_.SetClickListener([this](int id) { writer_->Append(record::ButtonClick{id}); });
+    recording_ = std::move(std::get<std::unique_ptr<record::Recording>>(started));
+    recording_->SetFailureHandler([](const std::string& message) { lunafer_page_notice(message.c_str()); });
+    host_.SetClickListener([this](int id) { recording_->Clicked(id); });
     host_.SetDeviceChangeListener([this](std::uint32_t eventType) {
         if (eventType == DBT_DEVICEARRIVAL || eventType == DBT_DEVICEREMOVECOMPLETE) {
-            writer_->Append(record::DeviceEvent{eventType == DBT_DEVICEARRIVAL ? record::DeviceEventKind::Arrival
-                                                                               : record::DeviceEventKind::Removal});
+            recording_->DeviceChanged(eventType == DBT_DEVICEARRIVAL ? record::DeviceEventKind::Arrival
+                                                                     : record::DeviceEventKind::Removal);
         }
     });
-    return recordingHid_.get();
+    return &recording_->hid();
 }
 
 HidSystem* Session::MakeHidSystem() {
@@ -116,25 +107,26 @@ HidSystem* Session::MakeHidSystem() {
         case HidChoice::Replay:
             break;
     }
-    auto loaded = record::ReplaySession::Load(choice_.recordingPath, 1.0);
-    if (const auto* error = std::get_if<record::ReadError>(&loaded)) {
-        host_.ShowMessageBox(CannotReplay(choice_.recordingName, *error), kCaption, MessageIcon::Error);
+    auto loaded = record::LoadReplay(choice_.recordingPath, choice_.recordingName, 1.0);
+    if (const auto* error = std::get_if<std::string>(&loaded)) {
+        host_.ShowMessageBox(*error, kCaption, MessageIcon::Error);
         return nullptr;
     }
     replay_ = std::move(std::get<std::unique_ptr<record::ReplaySession>>(loaded));
     replay_->SetSleeper([](std::int64_t us) { emscripten_sleep(static_cast<unsigned>(us / 1000)); });
-    // Both come inside a HID call: the page hears of them once the call has returned.
-    replay_->SetDepartureHandler([](const record::ReadError&) { PostPageEvent({PageEventType::ReplayDeparted}); });
     replay_->SetEndHandler([] { PostPageEvent({PageEventType::ReplayEnded}); });
+    // Every one comes inside a HID call: the page hears of it once the call has returned.
     replay_->SetWindowEventSink([](const record::WindowEvent& event, std::int64_t delayUs) {
         const int delayMs = static_cast<int>(std::min<std::int64_t>(delayUs / 1000, 3600 * 1000));
         if (const auto* device = std::get_if<record::DeviceEvent>(&event)) {
             const std::uint32_t type =
                 device->kind == record::DeviceEventKind::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
             PostPageEvent({PageEventType::DeviceChange, static_cast<std::int32_t>(type)}, delayMs);
-        } else {
-            PostPageEvent({PageEventType::Click, std::get<record::ButtonClick>(event).controlId}, delayMs);
-        }
+        } else if (const auto* click = std::get_if<record::ButtonClick>(&event)) {
+            PostPageEvent({PageEventType::Click, click->controlId}, delayMs);
+        } else if (std::holds_alternative<record::Departure>(event)) {
+            PostPageEvent({PageEventType::ReplayDeparted});
+        }  // the user's interrupt: only the station records one
     });
     replayHid_ = std::make_unique<record::ReplayHidSystem>(*replay_);
     lunafer_page_notice(("Replaying " + choice_.recordingName + " at its recorded pace.").c_str());
@@ -171,7 +163,7 @@ std::optional<SessionChoice> Session::Handle(const PageEvent& event) {
         case PageEventType::OpenRecording:
             return OpenRecording(event.a);
         case PageEventType::SaveRecording:
-            if (writer_) {
+            if (recording_) {
                 lunafer_page_download(kSessionRecording);
             }
             return std::nullopt;
@@ -189,15 +181,13 @@ std::optional<SessionChoice> Session::Handle(const PageEvent& event) {
             if (replay_ && replay_->departure()) {
                 const record::ReadError& departure = *replay_->departure();
                 lunafer_page_notice("The replay has stopped.");
-                host_.ShowMessageBox("The program departs from the recording " + choice_.recordingName + " at line " +
-                                         std::to_string(departure.line) + ": " + departure.message,
-                                     kCaption, MessageIcon::Error);
+                host_.ShowMessageBox(record::DepartureText("program", choice_.recordingName, departure), kCaption,
+                                     MessageIcon::Error);
             }
             return std::nullopt;
         case PageEventType::ReplayEnded:
-            host_.OutputDebugLine(
-                "Replay: the recording has been played to its end; the dongle now counts as unplugged.");
-            lunafer_page_notice("The recording has been played to its end; the dongle now counts as unplugged.");
+            host_.OutputDebugLine(record::REPLAY_ENDED_TEXT);
+            lunafer_page_notice(record::REPLAY_ENDED_TEXT.data());
             return std::nullopt;
         default:
             return std::nullopt;
@@ -218,10 +208,10 @@ std::optional<SessionChoice> Session::OpenRecording(int token) {
     if (error) {
         std::remove(path.c_str());
         // Nothing else changes: the window goes on as it was.
-        host_.ShowMessageBox(CannotReplay(name, *error), kCaption, MessageIcon::Error);
+        host_.ShowMessageBox(record::CannotReplayText(ShownArgument(name), *error), kCaption, MessageIcon::Error);
         return std::nullopt;
     }
-    return SessionChoice{HidChoice::Replay, path, name};
+    return SessionChoice{HidChoice::Replay, path, ShownArgument(name)};
 }
 
 }  // namespace

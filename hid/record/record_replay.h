@@ -93,6 +93,10 @@ std::variant<std::unique_ptr<ReplaySession>, std::string> LoadReplay(
     const std::filesystem::path& file, std::string_view shownFile, double speed,
     ReplaySession::Kind kind = ReplaySession::Kind::OneDongle);
 
+// Said once the program has talked past the recording's last line.
+inline constexpr std::string_view REPLAY_ENDED_TEXT =
+    "Replay: the recording has been played to its end; the dongle now counts as unplugged.";
+
 // "Cannot replay FILE, line N: why." with the file as the user named it, shown escaped.
 std::string CannotReplayText(std::string_view shownFile, const ReadError& error);
 // "The program departs from the recording FILE at line N: ..."; `who` went another way than the

@@ -31,6 +31,8 @@ std::string ThisPlatform() {
     return "windows";
 #elif defined(__linux__)
     return "linux";
+#elif defined(__EMSCRIPTEN__)
+    return "web";
 #else
     return "other";
 #endif

@@ -201,6 +201,44 @@ pageTest("the window's own recording from the native program replays in the page
     assert.equal(await s.box(), null, 'no departure');
 });
 
+// A recording the program goes another way from: the box names the file and the line, as the
+// native windows' does, and the window stays usable.
+pageTest('a recording the page departs from is a message with its line, and the window goes on', {}, async (s) => {
+    const original = fs.readFileSync(path.join(REPO, 'tests', 'recordings', 'window-pairing.hidrec'), 'latin1');
+    const lines = original.split('\n');
+    // The first written report asks for the identification (0x0d); the recording says 0x0e instead.
+    const written = lines.findIndex((l) => l.startsWith('W: '));
+    lines[written] = lines[written].replace(/ ok 64 01 0d /, ' ok 64 01 0e ');
+    assert.notEqual(lines.join('\n'), original, 'the written report was changed');
+    const file = path.join(work, 'departs.hidrec');
+    fs.writeFileSync(file, lines.join('\n'));
+    await openRecording(s, file);
+    // The write that departed fails in the window first ("hid 错误0xe001"), as any failed write does;
+    // the departure is said once that call has returned.
+    let box = await s.waitForBox(10_000);
+    for (let shown = 0; !box.text.startsWith('The program departs') && shown < 3; shown += 1) {
+        const closed = box.text;
+        await s.page.keyboard.press('Enter');
+        const deadline = Date.now() + 10_000;
+        do {
+            await new Promise((r) => setTimeout(r, 50));
+            box = await s.box();
+        } while ((box === null || box.text === closed) && Date.now() < deadline);
+        assert.ok(box, `no box after "${closed}"`);
+    }
+    assert.ok(
+        box.text.startsWith(`The program departs from the recording departs.hidrec at line ${written + 1}: `),
+        box.text,
+    );
+    assert.deepEqual([box.caption, box.icon], ['Lunafer', 'error']);
+    await s.page.keyboard.press('Enter');
+    await s.waitForNoBox();
+    // The page goes on: the virtual dongle takes the replay's place.
+    await s.click(VIRTUAL_BUTTON);
+    await s.waitForText(ID.INFO1, DEFAULT_INFO1);
+    await s.waitForText(ID.STATUS, TEXT.connected);
+});
+
 pageTest(
     'a session lunaferctl records now replays in the page: its texts, then the unplug where it ended; the dongle is let go',
     { setup: [['addDongle', 'a']] },
