@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "ui/control_captions.h"
+#include "ui/control_descriptions.h"
 #include "ui/dialog_template.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/qt/about_box.h"
@@ -34,32 +35,6 @@ constexpr unsigned SC_CLOSE = 0xF060;
 
 QColor ToQColor(ColorRef colour) {
     return {RedOf(colour), GreenOf(colour), BlueOf(colour)};
-}
-
-// What a screen reader says a text is, beside its caption: "PAR_1" alone is on two rows.
-QString AccessibleDescription(int id) {
-    switch (id) {
-        case IDC_CONN_STATUS:
-            return QStringLiteral("connection status");
-        case IDC_INFO_LINE1:
-            return QStringLiteral("dongle identification, first line");
-        case IDC_INFO_LINE2:
-            return QStringLiteral("dongle identification, second line");
-        case IDC_DONGLE_STATE:
-            return QStringLiteral("dongle state");
-        case IDC_DONGLE_PAR1:
-            return QStringLiteral("dongle PAR_1");
-        case IDC_DONGLE_PAR2:
-            return QStringLiteral("dongle PAR_2");
-        case IDC_KEYBOARD_STATE:
-            return QStringLiteral("keyboard state");
-        case IDC_KEYBOARD_PAR1:
-            return QStringLiteral("keyboard PAR_1");
-        case IDC_KEYBOARD_PAR2:
-            return QStringLiteral("keyboard PAR_2");
-        default:
-            return {};
-    }
 }
 
 }  // namespace
@@ -119,7 +94,7 @@ void LunaferWindow::BuildControls() {
                 },
                 this);
             setText = [text](const QString& value) { text->setText(value); };
-            text->setAccessibleDescription(AccessibleDescription(id));
+            text->setAccessibleDescription(FromUtf8(ControlDescription(id)));
             texts.emplace(&control, text);
             widget = text;
         }
