@@ -5,7 +5,8 @@
 //   - the page's CPU while it polls a dongle every 400 ms (the CPU time of the renderer
 //     processes, and the main thread's busy time), and its memory (JS heap and WebAssembly memory).
 // The page talks to the tests' fake WebHID and dongle model, so no device is needed.
-//   node bench/web_figures.mjs [--site DIR] [--runs N] [--seconds S]
+//   node bench/web_figures.mjs [--site DIR] [--runs N] [--seconds S] [--against DIR]
+// --against: another build of the site (a copy made before a change), timed in the same run.
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -23,6 +24,7 @@ const option = (name, fallback) => {
 const SITE = path.resolve(option('--site', path.join(REPO, 'build', 'web', 'site')));
 const RUNS = Number(option('--runs', 7));
 const SECONDS = Number(option('--seconds', 60));
+const AGAINST = args.includes('--against') ? path.resolve(option('--against')) : null;
 const HARNESS = path.join(REPO, 'tests', 'web', 'harness');
 const MODEL = fs.readFileSync(path.join(HARNESS, 'dongle-model.js'), 'utf8');
 const FAKE = fs.readFileSync(path.join(HARNESS, 'fake-webhid.js'), 'utf8');
@@ -198,15 +200,20 @@ console.log(
 const browser = await launchBrowser();
 const site = await serveDirectory(SITE);
 const bare = await serveDirectory(path.join(HERE, 'web-bare'));
+const against = AGAINST ? await serveDirectory(AGAINST) : null;
 try {
     const siteTimes = [];
     const bareTimes = [];
+    const againstTimes = [];
     // One of each first, not counted: the browser's own start-up.
     await timeToPaint(browser, site.url);
     await timeToPaint(browser, bare.url);
     for (let i = 0; i < RUNS; i += 1) {
         siteTimes.push(await timeToPaint(browser, site.url));
         bareTimes.push(await timeToPaint(browser, bare.url));
+        if (against) {
+            againstTimes.push(await timeToPaint(browser, against.url));
+        }
     }
     const ratio = median(siteTimes) / median(bareTimes);
     console.log(`\nNavigation to the painted window, localhost, no cache, median of ${RUNS}:`);
@@ -217,6 +224,11 @@ try {
         `  the bare page  ${median(bareTimes).toFixed(0)} ms  (runs: ${bareTimes.map((t) => t.toFixed(0)).join(', ')})`,
     );
     console.log(`  ratio          ${ratio.toFixed(2)} x (aim: within 1.5 x)`);
+    if (against) {
+        console.log(
+            `  ${AGAINST}: ${median(againstTimes).toFixed(0)} ms, ${(median(againstTimes) / median(bareTimes)).toFixed(2)} x (runs: ${againstTimes.map((t) => t.toFixed(0)).join(', ')})`,
+        );
+    }
 
     const p = await whilePolling(browser, site.url);
     console.log(`\nWhile polling a dongle for ${p.wall.toFixed(0)} s (${p.polls} polls):`);
@@ -230,4 +242,5 @@ try {
     await browser.close();
     await site.close();
     await bare.close();
+    await against?.close();
 }
