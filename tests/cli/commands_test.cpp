@@ -12,18 +12,13 @@ namespace lunafer::cli {
 namespace {
 
 using fixture::CliFixture;
+using fixture::OldFirmware;
 using sim::FirmwareConfig;
 using sim::VirtualDonglePath;
 using sim::VirtualInterfacePath;
 
 int CountWrites(const std::vector<HidReport>& writes, const HidReport& report) {
     return static_cast<int>(std::count(writes.begin(), writes.end(), report));
-}
-
-FirmwareConfig OldFirmware() {
-    FirmwareConfig config;
-    config.infoText1 = std::string(sim::OLD_FIRMWARE_INFO_TEXT1);
-    return config;
 }
 
 // ---- Which interface a command may open ----
