@@ -18,7 +18,7 @@ from checks import check, shown_safely  # noqa: E402
 EXE = sys.argv[1]
 # The virtual dongles' paths in the hidraw adapter's form: the node, then the ids.
 DONGLE_NODE, SECOND_NODE = "/dev/hidraw-sim1", "/dev/hidraw-sim2"
-DONGLE, SECOND = DONGLE_NODE + "#vid_1fc9&pid_e8d8&mi_02", SECOND_NODE + "#vid_1fc9&pid_e8d8&mi_02"
+DONGLE, SECOND = checks.wanted_path(DONGLE_NODE), checks.wanted_path(SECOND_NODE)
 PAIRED = "Pairing  Successful !"
 EXIT = {"ok": 0, "device": 1, "usage": 2, "no_dongle": 3, "permission": 4, "unsupported": 5, "timeout": 6,
         "failed": 7, "interrupted": 130}

@@ -12,6 +12,7 @@
 #include "hid/record/recording_hid.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wanted_ids.h"
 
 namespace lunafer::cli {
 namespace {
@@ -44,7 +45,7 @@ TEST(MadeRecordings, AreWhatTheCommandRecordsOnTheVirtualDongle) {
         SCOPED_TRACE(c.name);
         fixture::CliFixture cli;
         // The same path on every platform, so that every build makes the same file.
-        c.fault(cli.hid.faults(cli.hid.AddDongle({}, "/dev/hidraw-sim1#vid_1fc9&pid_e8d8&mi_02")));
+        c.fault(cli.hid.faults(cli.hid.AddDongle({}, "/dev/hidraw-sim1#" + testing::WantedIds())));
         const testing::TempFolder folder;
         const std::string made = folder.File(std::string(c.name) + ".hidrec");
         {

@@ -120,7 +120,7 @@ def group_kill():
 
         # A power cut mid-record leaves a torn tail: the next start moves it to the side file, says
         # so, and appends whole lines.
-        tail = '2026-12-16T04:41:07Z,"/dev/hidraw9#vid_1fc9&pid_e8d8&mi_02","Lun'
+        tail = f'2026-12-16T04:41:07Z,"{checks.wanted_path("/dev/hidraw9")}","Lun'
         with open(log, "a", encoding="utf-8") as torn:
             torn.write(tail)
         process = start("--sim-arrivals", "2", "--sim-gap", "0", "--log", log)
@@ -254,7 +254,8 @@ def group_replay():
         single = os.path.join(directory, "info.hidrec")
         checks.run([EXE, "--simulate", "--record", single, "info"])
         rc, _, stderr = checks.run([EXE, "station", "--replay", single])
-        check("one dongle's recording", rc == 2 and "holds one program's conversation with one dongle" in stderr, stderr)
+        check("one dongle's recording", rc == 2 and "holds one program's conversation with one dongle" in stderr,
+              stderr)
         station = os.path.join(directory, "station.hidrec")
         process = start("--sim-arrivals", "1", "--record", station)
         read_lines(process, 1)

@@ -14,8 +14,8 @@ import checks  # noqa: E402
 from checks import check  # noqa: E402
 
 EXE, DEVICES = sys.argv[1], sys.argv[2]
-DENIED = "/dev/hidraw2#vid_1fc9&pid_e8d8&mi_02"
-USABLE = "/dev/hidraw5#vid_1fc9&pid_e8d8&mi_02"
+DENIED = checks.wanted_path("/dev/hidraw2")
+USABLE = checks.wanted_path("/dev/hidraw5")
 
 
 def inside():

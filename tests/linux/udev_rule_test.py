@@ -22,11 +22,12 @@ from checks import SKIP, check  # noqa: E402
 
 USB_DEVICE = "devices/pci0000:00/0000:00:14.0/usb1/1-2"
 FOREIGN_DEVICE = "devices/pci0000:00/0000:00:14.0/usb1/1-3"
+VID, PID = checks.wanted_ids()  # the dongle the rule is for
 # (hidraw node, USB device, vendor, product, interface number, expected tagged)
 CASES = [
-    ("hidraw0", USB_DEVICE, "1fc9", "e8d8", 0, False),
-    ("hidraw1", USB_DEVICE, "1fc9", "e8d8", 1, False),
-    ("hidraw2", USB_DEVICE, "1fc9", "e8d8", 2, True),
+    ("hidraw0", USB_DEVICE, VID, PID, 0, False),
+    ("hidraw1", USB_DEVICE, VID, PID, 1, False),
+    ("hidraw2", USB_DEVICE, VID, PID, 2, True),
     ("hidraw5", FOREIGN_DEVICE, "046d", "c52b", 2, False),
 ]
 
@@ -75,7 +76,7 @@ def make_usb_device(sys_root, path, vendor, product, interfaces):
 def make_sysfs(sys_root):
     for folder in ["bus/usb/devices", "bus/hid/devices", "class/hidraw"]:
         os.makedirs(f"{sys_root}/{folder}", exist_ok=True)
-    make_usb_device(sys_root, USB_DEVICE, "1fc9", "e8d8", [(0, "hidraw0"), (1, "hidraw1"), (2, "hidraw2")])
+    make_usb_device(sys_root, USB_DEVICE, VID, PID, [(0, "hidraw0"), (1, "hidraw1"), (2, "hidraw2")])
     make_usb_device(sys_root, FOREIGN_DEVICE, "046d", "c52b", [(2, "hidraw5")])
 
 
@@ -146,7 +147,7 @@ def main():
         if check(node, not any(line.startswith("udevadm-failed") for line in lines) and "DEVPATH" in properties,
                  "udevadm test did not run the rules"):
             check(node, tagged == expected, f"uaccess {'missing' if expected else 'given'}")
-            if vendor == "1fc9":
+            if vendor == VID:
                 check(node, seen_number == f"{number:02x}", "the usb_id builtin did not give the interface number")
         if len(checks.failures) > failed_before:
             print("\n".join(lines))

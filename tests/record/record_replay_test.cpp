@@ -13,6 +13,7 @@
 #include "hid/sim/virtual_hid_system.h"
 #include "protocol/commands.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wanted_ids.h"
 
 namespace lunafer::record {
 namespace {
@@ -21,8 +22,8 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::TempFolder;
 
-constexpr const char* VID = "0x1FC9";
-constexpr const char* PID = "0xE8D8";
+constexpr const char* VID = WANTED_VID;
+constexpr const char* PID = WANTED_PID;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

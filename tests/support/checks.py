@@ -5,6 +5,8 @@ A test finds it beside itself:
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
     import checks
 """
+import os
+import re
 import subprocess
 import time
 
@@ -12,6 +14,22 @@ SKIP = 77  # the exit code of a test that cannot run here (CTest's SKIP_RETURN_C
 RUN_LIMIT_S = 60
 
 failures = []
+
+
+def wanted_ids():
+    """The ids of the dongle the programs look for, as paths and sysfs write them ("1fc9", "e8d8"):
+    read from hid/dongle_exchange.h, where the programs take theirs."""
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "hid", "dongle_exchange.h")
+    with open(header, encoding="utf-8") as source:
+        text = source.read()
+    return tuple(re.search(rf'{name} = "0[xX]([0-9A-Fa-f]{{4}})"', text).group(1).lower()
+                 for name in ("WANTED_VID", "WANTED_PID"))
+
+
+def wanted_path(node, interface=2):
+    """A hidraw node's path as lunaferctl lists it, e.g. "/dev/hidraw3#vid_1fc9&pid_e8d8&mi_02"."""
+    vid, pid = wanted_ids()
+    return f"{node}#vid_{vid}&pid_{pid}&mi_{interface:02x}"
 
 
 def check(name, condition, detail=""):
