@@ -14,6 +14,7 @@
 #include "hid/win32/wide_text.h"
 #include "tests/win32/dialog_resource.h"
 #include "tests/win32/lunafer_under_test.h"
+#include "tests/win32/project_version.h"
 #include "ui/resource_ids.h"
 #include "ui/texts.h"
 
@@ -133,7 +134,7 @@ TEST_F(ResourcesTest, VersionRecordAndManifest) {
     ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
     EXPECT_EQ((std::array{fixed->dwFileVersionMS, fixed->dwFileVersionLS, fixed->dwProductVersionMS,
                           fixed->dwProductVersionLS}),
-              (std::array<DWORD, 4>{0x00010000, 0x00000004, 0x00010000, 0x00000004}));
+              ProjectFixedVersion());
 
     WORD* translation = nullptr;
     ASSERT_TRUE(
@@ -142,16 +143,17 @@ TEST_F(ResourcesTest, VersionRecordAndManifest) {
     EXPECT_EQ(translation[0], 0x0804);
     EXPECT_EQ(translation[1], 1200);
 
-    const std::pair<const wchar_t*, const wchar_t*> fields[] = {
+    const std::wstring version = win32::Utf8ToWide(LUNAFER_VERSION);
+    const std::pair<const wchar_t*, std::wstring> fields[] = {
         {L"FileDescription", L"Lunafer"},      {L"ProductName", L"Lunafer"}, {L"InternalName", L"Lunafer.exe"},
-        {L"OriginalFilename", L"Lunafer.exe"}, {L"FileVersion", L"1.0.0.4"}, {L"ProductVersion", L"1.0.0.4"},
+        {L"OriginalFilename", L"Lunafer.exe"}, {L"FileVersion", version},    {L"ProductVersion", version},
     };
     for (const auto& [name, value] : fields) {
         wchar_t* text = nullptr;
         const std::wstring key = std::wstring(L"\\StringFileInfo\\080404b0\\") + name;
         ASSERT_TRUE(VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&text), &length))
             << win32::WideToUtf8(name);
-        EXPECT_STREQ(text, value);
+        EXPECT_EQ(std::wstring(text), value);
     }
 
     const auto [manifest, manifestSize] =

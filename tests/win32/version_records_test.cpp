@@ -10,6 +10,7 @@
 
 #include "hid/win32/wide_text.h"
 #include "lunafer_version.h"
+#include "tests/win32/project_version.h"
 
 namespace lunafer::testing {
 namespace {
@@ -27,19 +28,6 @@ std::wstring WindowsPath(std::string path) {
     return win32::Utf8ToWide(path);
 }
 
-std::array<DWORD, 4> VersionParts() {
-    std::array<DWORD, 4> parts{};
-    std::size_t part = 0;
-    for (const char c : std::string(LUNAFER_VERSION)) {
-        if (c == '.') {
-            ++part;
-        } else if (part < parts.size()) {
-            parts[part] = parts[part] * 10 + static_cast<DWORD>(c - '0');
-        }
-    }
-    return parts;
-}
-
 class VersionRecordTest : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(VersionRecordTest, CarriesTheProjectVersionAndItsOwnName) {
@@ -54,12 +42,9 @@ TEST_P(VersionRecordTest, CarriesTheProjectVersionAndItsOwnName) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-    const std::array<DWORD, 4> parts = VersionParts();
-    const DWORD high = (parts[0] << 16) | parts[1];
-    const DWORD low = (parts[2] << 16) | parts[3];
     EXPECT_EQ((std::array{fixed->dwFileVersionMS, fixed->dwFileVersionLS, fixed->dwProductVersionMS,
                           fixed->dwProductVersionLS}),
-              (std::array{high, low, high, low}));
+              ProjectFixedVersion());
 
     const std::wstring version = win32::Utf8ToWide(LUNAFER_VERSION);
     const std::pair<const wchar_t*, std::wstring> fields[] = {
