@@ -5,7 +5,6 @@ bare Qt dialog built the same way), its idle CPU, a whole recorded pairing repla
 
 import argparse
 import os
-import resource
 import signal
 import statistics
 import subprocess
