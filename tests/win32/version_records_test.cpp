@@ -10,7 +10,7 @@
 
 #include "hid/win32/wide_text.h"
 #include "lunafer_version.h"
-#include "tests/win32/project_version.h"
+#include "tests/win32/version_record.h"
 
 namespace lunafer::testing {
 namespace {
@@ -33,33 +33,9 @@ class VersionRecordTest : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(VersionRecordTest, CarriesTheProjectVersionAndItsOwnName) {
     const std::wstring path = WindowsPath(g_paths.at(GetParam()));
     const std::wstring fileName = path.substr(path.find_last_of(L'\\') + 1);
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
-    ASSERT_GT(size, 0u) << "no version record in " << g_paths[GetParam()];
-    std::vector<std::uint8_t> info(size);
-    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
-
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ((std::array{fixed->dwFileVersionMS, fixed->dwFileVersionLS, fixed->dwProductVersionMS,
-                          fixed->dwProductVersionLS}),
-              ProjectFixedVersion());
-
-    const std::wstring version = win32::Utf8ToWide(LUNAFER_VERSION);
-    const std::pair<const wchar_t*, std::wstring> fields[] = {
-        {L"FileVersion", version},
-        {L"ProductVersion", version},
-        {L"OriginalFilename", fileName},
-        {L"ProductName", L"Lunafer"},
-    };
-    for (const auto& [name, value] : fields) {
-        wchar_t* text = nullptr;
-        const std::wstring key = std::wstring(L"\\StringFileInfo\\080404b0\\") + name;
-        ASSERT_TRUE(VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&text), &length))
-            << win32::WideToUtf8(name);
-        EXPECT_EQ(std::wstring(text), value) << win32::WideToUtf8(name);
-    }
+    std::vector<std::uint8_t> record = ReadVersionRecord(path);
+    ASSERT_FALSE(record.empty()) << "no version record in " << g_paths[GetParam()];
+    ExpectVersionRecord(record, {{L"OriginalFilename", fileName}, {L"ProductName", L"Lunafer"}});
 }
 
 TEST_P(VersionRecordTest, ManifestRunsAsInvokerAndNamesTheSupportedWindows) {
