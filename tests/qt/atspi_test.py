@@ -106,6 +106,8 @@ try:
 
     wait_for(lambda: texts().get("connection status") and texts()["connection status"].get_name() == "Connected",
              '"Connected"')
+    # The first poll's texts may come after "Connected": they are not the pairing's announcements.
+    wait_for(lambda: texts()["dongle state"].get_name() != "Default", "the first poll's dongle state")
 
     announced = []
     listener = Atspi.EventListener.new(lambda event: announced.append(event.source.get_description()))
