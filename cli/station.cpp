@@ -69,8 +69,7 @@ public:
             const DeviceEvent event = setup_.events.Wait(static_cast<int>(std::max<std::int64_t>(wait, 0)));
             const std::int64_t after = setup_.clock.NowMs();
             if (event == DeviceEvent::Arrival) {
-                diag::Debug(diag::Category::Station,
-                            [&] { return "a device came, at " + std::to_string(after) + " ms"; });
+                diag::Debug(diag::Category::Station, [] { return std::string("a device came"); });
                 // As the window does: let the system finish setting the device up first. Arrivals
                 // in quick succession share one look, put off by each up to a bound.
                 if (!settleSinceMs_) {
@@ -78,8 +77,7 @@ public:
                 }
                 scanAtMs_ = std::min<std::int64_t>(after + ARRIVAL_SETTLE_MS, *settleSinceMs_ + MAX_SETTLE_DELAY_MS);
             } else if (event == DeviceEvent::Removal) {
-                diag::Debug(diag::Category::Station,
-                            [&] { return "a device went, at " + std::to_string(after) + " ms"; });
+                diag::Debug(diag::Category::Station, [] { return std::string("a device went"); });
                 scanAtMs_ = after;  // forget the dongles that went, before another takes their node
             }
         }
