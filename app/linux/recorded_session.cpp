@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/linux/run.h"
+#include "hid/logging_hid_system.h"
 #include "hid/record/record_replay.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/qt/logging.h"
@@ -79,8 +80,9 @@ void ReplayWindowEvents::Deliver(const record::WindowEvent& event) {
     }
 }
 
-int RunRecordedWindow(const CommandLine& options, HidSystem& hid, qt::DeviceEvents& events,
+int RunRecordedWindow(const CommandLine& options, HidSystem& machineHid, qt::DeviceEvents& events,
                       const QList<QAction*>& extraMenuActions) {
+    LoggingHidSystem hid(machineHid);
     if (options.recordFile.isEmpty()) {
         return RunWindow(hid, events, extraMenuActions);
     }
@@ -113,7 +115,8 @@ int RunReplayWindow(const CommandLine& options) {
         return EXIT_BAD_RECORDING;
     }
     record::ReplaySession& session = *std::get<std::unique_ptr<record::ReplaySession>>(loaded);
-    record::ReplayHidSystem hid(session);
+    record::ReplayHidSystem replayed(session);
+    LoggingHidSystem hid(replayed);
     ReplayWindowEvents events(session);
     qt::LunaferWindow* shown = nullptr;
     int exitCode = 0;
@@ -126,7 +129,9 @@ int RunReplayWindow(const CommandLine& options) {
         }
     });
     session.SetEndHandler([] {
-        qCDebug(lcLunafer) << "Replay: the recording has been played to its end; the dongle now counts as unplugged.";
+        qt::WriteLine(diag::Category::Record, diag::Level::Debug,
+                      QStringLiteral("Replay: the recording has been played to its end; the dongle now counts as "
+                                     "unplugged."));
     });
     WindowSetup setup;
     setup.replaySpeed = options.replaySpeed;

@@ -37,6 +37,18 @@ def inside():
     for text in advice:
         check("list", text in err, f"stderr lacks {text!r}: {err!r}")
 
+    # --verbose: which nodes udev gave, which open failed and the system's reason, the reports; the
+    # listing itself is unchanged.
+    listed = out
+    rc, out, err = run("--verbose", "list")
+    check("list --verbose", rc == 0 and out == listed, f"exit {rc}: {out!r}, without --verbose {listed!r}")
+    for text in ("lunafer.hid: udev: hidraw node " + DENIED, "lunafer.hid: udev: hidraw node " + USABLE,
+                 "lunafer.hid: open(/dev/hidraw2): Permission denied (errno 13)",
+                 "lunafer.hid: open " + DENIED + ": failed, permission denied",
+                 "lunafer.hid: open " + USABLE + ": opened as [1]", "lunafer.hid: [1] -> 64 bytes: 01 0d "):
+        check("list --verbose", text in err.splitlines() or any(line.startswith(text) for line in err.splitlines()),
+              f"stderr lacks {text!r}: {err}")
+
     rc, out, err = run("list", "--json")
     rows = json.loads(out)["interfaces"] if rc == 0 else []
     check("list json", [(r["path"], r["open"]) for r in rows] == [(DENIED, "permission denied"), (USABLE, "ok")],

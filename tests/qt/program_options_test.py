@@ -50,14 +50,14 @@ for typed in (b"--\x1b]0;owned\x07\x1b[2J", b"-bo\rgus", b"--" + bytes(range(1, 
     check(repr(typed), b"Unknown option '" in stderr, repr(stderr))
     shown_safely(repr(typed), stderr)
 
-def debug_lines(args, seconds, **extra):
-    """Runs the simulated window offscreen until the connect line shows or `seconds` pass."""
+def debug_lines(args, seconds, until=CONNECT_LINE, **extra):
+    """Runs the simulated window offscreen until the line `until` shows or `seconds` pass."""
     process = subprocess.Popen([LUNAFER, "-platform", "offscreen", "--simulate", *args], env=env(**extra),
                                stderr=subprocess.PIPE)
     os.set_blocking(process.stderr.fileno(), False)
     seen = ""
     end = time.monotonic() + seconds
-    while time.monotonic() < end and CONNECT_LINE not in seen:
+    while time.monotonic() < end and until not in seen:
         seen += (process.stderr.read() or b"").decode("utf-8", "replace")
         time.sleep(0.05)
     process.terminate()
@@ -73,5 +73,20 @@ shown_after = time.monotonic() - start
 check("QT_LOGGING_RULES", CONNECT_LINE in debug_lines([], 60, QT_LOGGING_RULES="lunafer.debug=true"), "no debug line")
 quiet = debug_lines([], max(3.0, 2 * shown_after))
 check("default run", CONNECT_LINE not in quiet and "lunafer:" not in quiet, repr(quiet))
+
+# Every layer's lines in its category: the dialog's, and lunafer.hid's listing, open and reports.
+FIRST_REPLY = "lunafer.hid: [1] <- 64 bytes: 01 0d "
+verbose = debug_lines(["--verbose"], 60, FIRST_REPLY)
+for line in ("lunafer.dialog: ----------------------- *** " + CONNECT_LINE, "lunafer.hid: listing: ",
+             "lunafer.hid: open /dev/hidraw-sim1#vid_1fc9&pid_e8d8&mi_02: opened as [1]",
+             "lunafer.hid: [1] -> 64 bytes: 01 0d (62 zero bytes follow)", FIRST_REPLY):
+    check("--verbose", any(shown.startswith(line) for shown in verbose.splitlines()), f"no {line!r} in {verbose!r}")
+# One category by its name; the environment has the last word over --verbose.
+hid_only = debug_lines([], 60, FIRST_REPLY, QT_LOGGING_RULES="lunafer.hid.debug=true")
+check("lunafer.hid.debug=true", FIRST_REPLY in hid_only and "lunafer.dialog" not in hid_only, repr(hid_only))
+INFO_LINE = "[Get hid info]"
+dialog_only = debug_lines(["--verbose"], 60, INFO_LINE, QT_LOGGING_RULES="lunafer.hid.debug=false")
+check("--verbose, lunafer.hid.debug=false", INFO_LINE in dialog_only and "lunafer.hid" not in dialog_only,
+      repr(dialog_only))
 
 sys.exit(checks.finish("lunafer's command line"))
