@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "bench/allocation_counter.h"
+#include "diag/stderr_sink.h"
 #include "hid/device_path.h"
+#include "hid/logging_hid_system.h"
 #include "hid/sim/virtual_hid_system.h"
 #include "tests/support/null_window_host.h"
 #include "ui/lunafer_dlg.h"
@@ -30,6 +32,27 @@ void BM_PollTick(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(AllocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PollTick);
+
+// The same tick through the HID system every program wraps for its debug lines, with them off:
+// against BM_PollTick, what a line that is not written costs.
+void BM_PollTickLoggingOff(benchmark::State& state) {
+    diag::StderrSink sink(false);
+    diag::InstallSink(&sink);
+    sim::VirtualHidSystem virtualHid;
+    virtualHid.AddDongle();
+    LoggingHidSystem hid(virtualHid);
+    testing::NullWindowHost host;
+    CLunaferDlg dlg(host, hid);
+    dlg.OnInitDialog();
+    const auto before = AllocationCount();
+    for (auto _ : state) {
+        dlg.OnTimer(POLL_TIMER_ID);
+    }
+    state.counters["allocs/tick"] =
+        benchmark::Counter(static_cast<double>(AllocationCount() - before), benchmark::Counter::kAvgIterations);
+    diag::InstallSink(nullptr);
+}
+BENCHMARK(BM_PollTickLoggingOff);
 
 // The path rule over a listing of 64 interfaces, the dongle last.
 void BM_MatchDevicePath64(benchmark::State& state) {

@@ -5,27 +5,18 @@ bare Qt dialog built the same way), its idle CPU, a whole recorded pairing repla
 
 import argparse
 import os
-import resource
 import signal
 import statistics
 import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+from on_xvfb import x_server  # noqa: E402
+
+SCREEN = "1280x800x24"
 CAPTION = "Orbek-dongle-Pairing tool-V1.0.0.4"
 BARE_CAPTION = "Bare Qt dialog"
-
-
-def start_xvfb(display):
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(200):
-        if subprocess.run(["xdpyinfo", "-display", display], stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL).returncode == 0:
-            return xvfb
-        time.sleep(0.02)
-    xvfb.kill()
-    sys.exit("Xvfb did not start")
 
 
 def window_visible(caption, env):
@@ -135,19 +126,14 @@ def main():
     lunaferctl = os.path.join(args.build, "app/cli/lunaferctl")
     bare = os.path.join(args.build, "bench/bare_qt_dialog")
 
-    display = ":97"
-    xvfb = start_xvfb(display)
-    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb")
-    try:
+    with x_server(screen=SCREEN) as display:
+        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb")
         (tool_start, tool_rss), (bare_start, bare_rss), start_ratio = side_by_side(
             ([lunafer, "--simulate"], CAPTION), ([bare], BARE_CAPTION), env, args.runs)
         idle = idle_cpu([lunafer, "--simulate"], CAPTION, env, args.idle_seconds)
         pairing = os.path.join(os.path.dirname(__file__), "..", "tests", "recordings", "window-pairing.hidrec")
         # The line that marks the end is a debug line: --verbose shows it.
         replay = replay_to_end([lunafer, "--replay", pairing, "--replay-speed", "0", "--verbose"], env, args.runs)
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
     cli_time, cli_peak = cli_status([lunaferctl, "status", "--simulate"], max(args.runs, 20))
 
     rows = [

@@ -21,6 +21,10 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+from on_xvfb import x_server  # noqa: E402
+
+SCREEN = "1280x800x24"
 CAPTION = b"Orbek-dongle-Pairing tool-V1.0.0.4"
 WINE = os.environ.get("LUNAFER_WINE", "/usr/lib/wine/wine64")
 WINESERVER = os.environ.get("LUNAFER_WINESERVER", "/usr/lib/wine/wineserver64")
@@ -75,18 +79,6 @@ class MapWatch:
         return None
 
 
-def start_xvfb(display):
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(200):
-        if subprocess.run(["xdpyinfo", "-display", display], stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL).returncode == 0:
-            return xvfb
-        time.sleep(0.02)
-    xvfb.kill()
-    sys.exit("Xvfb did not start")
-
-
 def start_to_visible(exe, env, watch):
     """Seconds from exec until the window is mapped; the program is then ended."""
     watch.drain()
@@ -113,31 +105,28 @@ def windows_start_up(build, pairs, log):
     # The build's own Wine prefix, as scripts/wine-run makes it for the tests (do not run the
     # Windows tests meanwhile: they would share its Wine session).
     prefix = os.path.abspath(os.path.join(build, "wineprefix"))
-    display = ":96"
-    xvfb = start_xvfb(display)
-    env = dict(os.environ, DISPLAY=display, WINEPREFIX=prefix, WINEDEBUG="-all", WINESERVER=WINESERVER,
-               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
-    if not os.path.exists(os.path.join(prefix, "system.reg")):
-        subprocess.run([WINE, "wineboot", "-i"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    desktop = subprocess.Popen([WINE, "notepad"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    tool, floor = [], []
-    try:
-        watch = MapWatch(display)
-        if watch.await_window(b"Untitled - Notepad", 60, lambda: desktop.poll() is None) is None:
-            sys.exit("Wine's notepad did not start")
-        start_to_visible(bare, env, watch)  # the first start loads the files into the cache
-        start_to_visible(lunafer, env, watch)
-        for pair in range(pairs):
-            order = [(lunafer, tool), (bare, floor)]
-            for exe, times in order if pair % 2 == 0 else reversed(order):
-                times.append(start_to_visible(exe, env, watch))
-                log(f"  {os.path.basename(exe)}: {times[-1] * 1000:.0f} ms")
-    finally:
-        desktop.kill()
-        desktop.wait(timeout=30)
-        subprocess.run([WINESERVER, "-w"], env=env, timeout=120)
-        xvfb.terminate()
-        xvfb.wait()
+    with x_server(screen=SCREEN) as display:
+        env = dict(os.environ, DISPLAY=display, WINEPREFIX=prefix, WINEDEBUG="-all", WINESERVER=WINESERVER,
+                   WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+        if not os.path.exists(os.path.join(prefix, "system.reg")):
+            subprocess.run([WINE, "wineboot", "-i"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        desktop = subprocess.Popen([WINE, "notepad"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        tool, floor = [], []
+        try:
+            watch = MapWatch(display)
+            if watch.await_window(b"Untitled - Notepad", 60, lambda: desktop.poll() is None) is None:
+                sys.exit("Wine's notepad did not start")
+            start_to_visible(bare, env, watch)  # the first start loads the files into the cache
+            start_to_visible(lunafer, env, watch)
+            for pair in range(pairs):
+                order = [(lunafer, tool), (bare, floor)]
+                for exe, times in order if pair % 2 == 0 else reversed(order):
+                    times.append(start_to_visible(exe, env, watch))
+                    log(f"  {os.path.basename(exe)}: {times[-1] * 1000:.0f} ms")
+        finally:
+            desktop.kill()
+            desktop.wait(timeout=30)
+            subprocess.run([WINESERVER, "-w"], env=env, timeout=120)
     return tool, floor
 
 

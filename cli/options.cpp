@@ -68,6 +68,8 @@ const options::Table<Reading>& Table() {
              [](Reading& r, const Value& v) { r.options.logPath = std::string(v.text); }},
             {{.name = "--repeat", .help = "station: pair a dongle again while it stays plugged in"},
              [](Reading& r, const Value&) { r.options.repeat = true; }},
+            {{.name = "--verbose", .help = "write the debug lines of every layer to standard error"},
+             [](Reading& r, const Value&) { r.options.verbose = true; }},
             {{.name = SIMULATE, .help = "use a virtual dongle instead of the machine's devices"},
              [](Reading& r, const Value&) { r.options.simulate = true; }},
             {record::RECORD_OPTION, [](Reading& r, const Value& v) { r.options.recordFile = std::string(v.text); }},

@@ -50,6 +50,7 @@ struct Options {
     SimulationOptions sim;
     std::optional<std::string> logPath;                 // station: append one record per outcome
     bool repeat = false;                                // station: pair a dongle again while it stays plugged in
+    bool verbose = false;                               // every layer's debug lines on standard error
     std::optional<std::string> recordFile;              // --record: the dongle's conversation goes to this file
     std::optional<std::string> replayFile;              // --replay: the dongle's side comes from this recording
     double replaySpeed = record::DEFAULT_REPLAY_SPEED;  // 0: no waits; 1: the recorded waits; 2: half of them

@@ -10,6 +10,7 @@
 #include "cli/device_text.h"
 #include "cli/station_board.h"
 #include "cli/station_record.h"
+#include "diag/log.h"
 #include "hid/dongle_exchange.h"
 #include "ui/shown_argument.h"
 
@@ -68,6 +69,7 @@ public:
             const DeviceEvent event = setup_.events.Wait(static_cast<int>(std::max<std::int64_t>(wait, 0)));
             const std::int64_t after = setup_.clock.NowMs();
             if (event == DeviceEvent::Arrival) {
+                diag::Debug(diag::Category::Station, [] { return std::string("a device came"); });
                 // As the window does: let the system finish setting the device up first. Arrivals
                 // in quick succession share one look, put off by each up to a bound.
                 if (!settleSinceMs_) {
@@ -75,6 +77,7 @@ public:
                 }
                 scanAtMs_ = std::min<std::int64_t>(after + ARRIVAL_SETTLE_MS, *settleSinceMs_ + MAX_SETTLE_DELAY_MS);
             } else if (event == DeviceEvent::Removal) {
+                diag::Debug(diag::Category::Station, [] { return std::string("a device went"); });
                 scanAtMs_ = after;  // forget the dongles that went, before another takes their node
             }
         }
@@ -98,6 +101,10 @@ private:
 
     void Scan(std::int64_t now) {
         const std::optional<std::vector<std::string>> present = ListDongleInterfaces(setup_.hid);
+        diag::Debug(diag::Category::Station, [&] {
+            return "looking for dongles: " +
+                   (present ? std::to_string(present->size()) + " present" : std::string("the listing failed"));
+        });
         if (!present) {
             if (!listingFailed_) {
                 Erase();
@@ -130,6 +137,8 @@ private:
                                                                  options_.pairTimeoutS, now)
                                : std::make_shared<DongleSession>(setup_.hid, path, options_.pairTimeoutS, now);
             known_[path] = Known{session, "", 0, std::nullopt};
+            diag::Debug(diag::Category::Station,
+                        [&] { return "turn " + std::to_string(started_) + ": pairing " + path; });
             setup_.runner.Start(std::move(session));
         }
     }
@@ -146,6 +155,10 @@ private:
             const SessionOutcome& outcome = session->outcome();
             const StationRecord record{IsoUtcTime(setup_.unixMs()), session->path(), outcome};
             counts_.Add(outcome.result);
+            diag::Debug(diag::Category::Station, [&] {
+                return session->path() + ": " + std::string(StationResultName(outcome.result)) + " after " +
+                       std::to_string(outcome.elapsedMs) + " ms";
+            });
             Known& known = known_[session->path()];
             known.running.reset();
             known.outcome = std::string(StationResultName(outcome.result));

@@ -16,6 +16,8 @@
 #include "cli/options.h"
 #include "cli/replay_clock.h"
 #include "cli/simulated_machine.h"
+#include "diag/stderr_sink.h"
+#include "hid/logging_hid_system.h"
 #include "hid/record/record_replay.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/shown_argument.h"
@@ -33,6 +35,9 @@ int main(int argc, char** argv) {
         return ToInt(ExitCode::Usage);
     }
     const Options& options = std::get<Options>(parsed);
+    // Warnings always, and with --verbose every layer's debug lines, on standard error only.
+    static diag::StderrSink sink(options.verbose);
+    diag::InstallSink(&sink);
 
     if (options.command == Command::Help || options.command == Command::Version) {
         console.Out(options.command == Command::Help ? HelpText() : VersionText());
@@ -73,9 +78,10 @@ int main(int argc, char** argv) {
             "Use --simulate to try the virtual dongle.\n");
         return ToInt(ExitCode::DeviceError);
     }
+    LoggingHidSystem logged(*hid);
     std::unique_ptr<record::Recording> recording;
     if (options.recordFile) {
-        auto started = record::Recording::Start(*options.recordFile, record::ProgramHeader("lunaferctl"), *hid);
+        auto started = record::Recording::Start(*options.recordFile, record::ProgramHeader("lunaferctl"), logged);
         if (const auto* error = std::get_if<std::string>(&started)) {
             console.Err("lunaferctl: " + ShownArgument(*error) + "\n");  // it names the file
             return ToInt(ExitCode::Usage);
@@ -89,7 +95,7 @@ int main(int argc, char** argv) {
         replayClock = std::make_unique<ReplayClock>(*replay, systemClock, replay->speed());
     }
     Clock& clock = replayClock ? static_cast<Clock&>(*replayClock) : systemClock;
-    Context context{recording ? recording->hid() : *hid, clock, console, advice};
+    Context context{recording ? recording->hid() : logged, clock, console, advice};
     const int code = RunCommand(options, context);
     if (const std::optional<std::string> notice = recording ? recording->ExitNotice() : std::nullopt) {
         console.Err("lunaferctl: " + ShownArgument(*notice) + "\n");

@@ -16,6 +16,7 @@
 #include "cli/station.h"
 #include "cli/station_recording.h"
 #include "cli/station_replay.h"
+#include "hid/logging_hid_system.h"
 #include "hid/record/record_replay.h"
 #include "ui/shown_argument.h"
 
@@ -109,7 +110,8 @@ int RunStationCommand(const Options& options, Console& console) {
     std::mutex hidMutex;
     if (options.simulate) {
         SimulatedMachine machine(options.sim);
-        SerializedHidSystem hid(machine, hidMutex, true);
+        LoggingHidSystem logged(machine);
+        SerializedHidSystem hid(logged, hidMutex, true);
         SimulatedArrivals events(machine, clock, hidMutex);
         return LiveStation(options, console, log.get(), hid, events, clock);
     }
@@ -120,7 +122,8 @@ int RunStationCommand(const Options& options, Console& console) {
             "Use --simulate to try the virtual dongle.\n");
         return ToInt(ExitCode::DeviceError);
     }
-    SerializedHidSystem hid(*platform, hidMutex, false);
+    LoggingHidSystem logged(*platform);
+    SerializedHidSystem hid(logged, hidMutex, false);
     const std::unique_ptr<DeviceEventSource> events = MakePlatformDeviceEvents();
     return LiveStation(options, console, log.get(), hid, *events, clock);
 }

@@ -6,9 +6,11 @@
 #include <cstdio>
 
 #include "app/linux/run.h"
+#include "hid/logging_hid_system.h"
 #include "hid/record/record_replay.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/qt/logging.h"
+#include "ui/qt/utf8_text.h"
 #include "ui/shown_argument.h"
 
 namespace lunafer::app {
@@ -79,8 +81,9 @@ void ReplayWindowEvents::Deliver(const record::WindowEvent& event) {
     }
 }
 
-int RunRecordedWindow(const CommandLine& options, HidSystem& hid, qt::DeviceEvents& events,
+int RunRecordedWindow(const CommandLine& options, HidSystem& machineHid, qt::DeviceEvents& events,
                       const QList<QAction*>& extraMenuActions) {
+    LoggingHidSystem hid(machineHid);
     if (options.recordFile.isEmpty()) {
         return RunWindow(hid, events, extraMenuActions);
     }
@@ -113,7 +116,8 @@ int RunReplayWindow(const CommandLine& options) {
         return EXIT_BAD_RECORDING;
     }
     record::ReplaySession& session = *std::get<std::unique_ptr<record::ReplaySession>>(loaded);
-    record::ReplayHidSystem hid(session);
+    record::ReplayHidSystem replayed(session);
+    LoggingHidSystem hid(replayed);
     ReplayWindowEvents events(session);
     qt::LunaferWindow* shown = nullptr;
     int exitCode = 0;
@@ -125,7 +129,9 @@ int RunReplayWindow(const CommandLine& options) {
             shown->done(0);
         }
     });
-    session.SetEndHandler([] { qCDebug(lcLunafer) << record::REPLAY_ENDED_TEXT.data(); });
+    session.SetEndHandler([] {
+        qt::WriteLine(diag::Category::Record, diag::Level::Debug, qt::FromUtf8(record::REPLAY_ENDED_TEXT));
+    });
     WindowSetup setup;
     setup.replaySpeed = options.replaySpeed;
     setup.prepare = [&](qt::LunaferWindow& window) {

@@ -107,6 +107,9 @@ int RunLunafer(int argc, char** argv) {
     if (options.verbose) {
         qt::EnableDebugLines();
     }
+    // The core's lines go to Qt's categories from here on (QT_LOGGING_RULES applies to them).
+    static qt::QtLogSink sink;
+    diag::InstallSink(&sink);
 
     if (!options.replayFile.isEmpty()) {
         return RunReplayWindow(options);

@@ -9,6 +9,8 @@
 #include "app/win32/recorded_session.h"
 #include "app/win32/window_options.h"
 
+#include "app/win32/warning.h"
+#include "hid/logging_hid_system.h"
 #include "hid/win32/setupapi_hid_system.h"
 #include "hid/win32/win32_device_api.h"
 #include "ui/win32/main_dialog.h"
@@ -45,8 +47,12 @@ int CLunaferApp::InitInstance(HINSTANCE instance) {
         ::MessageBoxW(nullptr, options.error.c_str(), L"Lunafer", MB_OK | MB_ICONERROR);
         return 2;
     }
+    // The core's warnings, and with --verbose its debug lines, go where Warn writes.
+    static DebugChannelSink sink(options.verbose);
+    diag::InstallSink(&sink);
     Win32DeviceApi deviceApi;
-    SetupApiHidSystem platform(deviceApi);
+    SetupApiHidSystem machine(deviceApi);
+    LoggingHidSystem platform(machine);
     RecordedSession session;
     if (const std::optional<std::wstring> error = session.Prepare(options, platform)) {
         ::MessageBoxW(nullptr, error->c_str(), L"Lunafer", MB_OK | MB_ICONERROR);

@@ -7,9 +7,10 @@
 #include "hid/win32/wide_text.h"
 
 namespace lunafer::win32 {
+namespace {
 
-void Warn(std::string_view utf8) {
-    const std::string line = "Lunafer: " + std::string(utf8) + "\n";
+// One line, its end included, to the debugger output and to standard error where there is one.
+void WriteLine(const std::string& line) {
     const std::wstring wide = Utf8ToWide(line);
     ::OutputDebugStringW(wide.c_str());
     // A window program has no standard error unless it was started with one.
@@ -23,6 +24,23 @@ void Warn(std::string_view utf8) {
         ::WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
     } else {
         ::WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    }
+}
+
+}  // namespace
+
+void Warn(std::string_view utf8) {
+    WriteLine("Lunafer: " + std::string(utf8) + "\n");
+}
+
+bool DebugChannelSink::Enabled(diag::Category /*category*/, diag::Level level) const {
+    return level == diag::Level::Warning || debug_;
+}
+
+void DebugChannelSink::Write(diag::Category category, diag::Level level, std::string_view line) {
+    if (Enabled(category, level)) {
+        const std::lock_guard lock(mutex_);
+        WriteLine(std::string(diag::CategoryName(category)) + ": " + std::string(line) + "\n");
     }
 }
 

@@ -70,22 +70,27 @@ struct Reading {
     std::optional<std::string> recordFile;
     std::optional<std::string> replayFile;
     double replaySpeed = record::DEFAULT_REPLAY_SPEED;
+    bool verbose = false;
 };
 
 const options::Table<Reading>& Table() {
     static const options::Table<Reading> table(
-        {}, {
-                {record::RECORD_OPTION, [](Reading& r, const Value& v) { r.recordFile = std::string(v.text); }},
-                {record::REPLAY_OPTION, [](Reading& r, const Value& v) { r.replayFile = std::string(v.text); }},
-                {record::REPLAY_SPEED_OPTION, [](Reading& r, const Value& v) { r.replaySpeed = v.number; }},
-            });
+        {},
+        {
+            {record::RECORD_OPTION, [](Reading& r, const Value& v) { r.recordFile = std::string(v.text); }},
+            {record::REPLAY_OPTION, [](Reading& r, const Value& v) { r.replayFile = std::string(v.text); }},
+            {record::REPLAY_SPEED_OPTION, [](Reading& r, const Value& v) { r.replaySpeed = v.number; }},
+            {{.name = "--verbose", .help = "write every layer's debug lines to the debugger output and standard error"},
+             [](Reading& r, const Value&) { r.verbose = true; }},
+        });
     return table;
 }
 
 std::wstring Usage() {
     options::HelpLists lists;
     lists.Add(Table().options(), "");
-    std::string text = "\n\nUsage: Lunafer.exe [--record FILE | --replay FILE [--replay-speed N]]\n" + lists.Text();
+    std::string text =
+        "\n\nUsage: Lunafer.exe [--verbose] [--record FILE | --replay FILE [--replay-speed N]]\n" + lists.Text();
     text.pop_back();  // the box ends with the last line
     return ToWide(text);
 }
@@ -121,6 +126,7 @@ WindowOptions ParseWindowOptions(std::span<const std::wstring> arguments) {
         options.replayFile = ToWide(*reading.replayFile);
     }
     options.replaySpeed = reading.replaySpeed;
+    options.verbose = reading.verbose;
     return options;
 }
 

@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
+#include "diag/log.h"
 #include "hid/linux/hidraw_device.h"
 #include "hid/linux/interface_path.h"
 #include "hid/linux/open_error.h"
@@ -66,7 +68,13 @@ std::optional<std::vector<std::string>> HidrawSystem::ListInterfacePaths() {
             continue;  // gone since the scan
         }
         if (std::optional<std::string> path = PathOf(device.get())) {
+            diag::Debug(diag::Category::Hid, [&] { return "udev: hidraw node " + *path; });
             paths.push_back(std::move(*path));
+        } else {
+            diag::Debug(diag::Category::Hid, [&] {
+                return "udev: " + std::string(Text(udev_list_entry_get_name(entry))) +
+                       ": skipped, no node or no HID parent with readable ids (HID_ID)";
+            });
         }
     }
     return paths;
@@ -81,7 +89,12 @@ OpenResult HidrawSystem::Open(const std::string& path) {
             return {std::make_unique<HidrawDevice>(fd), OpenError::None};
         }
         const int error = errno;
+        diag::Debug(diag::Category::Hid, [&] {
+            return "open(" + devnode + "): " + std::strerror(error) + " (errno " + std::to_string(error) + ")";
+        });
         if (error == EACCES && attempt < OPEN_ATTEMPTS && JustCreated(devnode)) {
+            diag::Debug(diag::Category::Hid,
+                        [&] { return devnode + " is new: udev may not have given access yet; trying again"; });
             std::this_thread::sleep_for(OPEN_RETRY_PAUSE);
             continue;
         }

@@ -1,5 +1,6 @@
 #include "hid/record/record_replay.h"
 
+#include "diag/log.h"
 #include "hid/dongle_exchange.h"
 #include "lunafer_version.h"
 
@@ -19,6 +20,10 @@ std::variant<std::unique_ptr<Recording>, std::string> Recording::Start(const std
     if (auto* error = std::get_if<std::string>(&created)) {
         return std::move(*error);
     }
+    diag::Debug(diag::Category::Record, [&] {
+        return "recording: " + header.program + " " + header.programVersion + " on " + header.platform + ", format " +
+               std::to_string(header.formatVersion) + ", the calls on " + WANTED_VID + ":" + WANTED_PID + " mi_02";
+    });
     return std::unique_ptr<Recording>(
         new Recording(std::move(std::get<std::unique_ptr<RecordingWriter>>(created)), hid));
 }
@@ -34,6 +39,7 @@ std::variant<std::unique_ptr<ReplaySession>, std::string> LoadReplay(const std::
     if (const auto* error = std::get_if<ReadError>(&loaded)) {
         return CannotReplayText(shownFile, *error);
     }
+    diag::Debug(diag::Category::Record, [&] { return "replay: " + std::string(shownFile) + " loaded"; });
     return std::move(std::get<std::unique_ptr<ReplaySession>>(loaded));
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "diag/log.h"
 #include "hid/record/recording_line.h"
 
 namespace lunafer::record {
@@ -182,6 +183,11 @@ void ReplaySession::EndStream(std::uint32_t stream) {
 void ReplaySession::Played(Conversation& conversation) {
     if (const auto* numbered = std::get_if<NumberedEvent>(&conversation.cursor->next())) {
         conversation.nowUs = std::max(conversation.nowUs, numbered->event.offsetUs);
+        diag::Debug(diag::Category::Record, [&] {
+            return "replay: line " + std::to_string(numbered->line) + ", " +
+                   std::string(LineKind(numbered->event.body)) + ", played at " +
+                   std::to_string(numbered->event.offsetUs / 1000) + " ms";
+        });
     }
     conversation.cursor->Advance();
     if (const auto* error = std::get_if<ReadError>(&conversation.cursor->next())) {
@@ -236,6 +242,9 @@ void ReplaySession::Depart(const Conversation& conversation, std::string message
 
 void ReplaySession::Stop(ReadError departure) {
     departure_ = std::move(departure);
+    diag::Debug(diag::Category::Record, [&] {
+        return "replay: stopped at line " + std::to_string(departure_->line) + ": " + departure_->message;
+    });
     if (onDeparture_) {
         onDeparture_(*departure_);
     }
@@ -249,6 +258,8 @@ void ReplaySession::EndAsUnplug(Conversation& conversation) {
         return;
     }
     conversation.ended = true;
+    diag::Debug(diag::Category::Record,
+                [] { return std::string("replay: a conversation has been played to its end"); });
     if (&conversation != &streams_.at(0)) {
         return;
     }

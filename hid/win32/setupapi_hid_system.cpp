@@ -1,5 +1,7 @@
 #include "hid/win32/setupapi_hid_system.h"
 
+#include "diag/log.h"
+
 namespace lunafer::win32 {
 
 std::optional<std::vector<std::string>> SetupApiHidSystem::ListInterfacePaths() {
@@ -11,6 +13,10 @@ std::optional<std::vector<std::string>> SetupApiHidSystem::ListInterfacePaths() 
     for (std::uint32_t n = 0; set->HasElement(n); ++n) {
         if (std::optional<std::string> path = set->InterfacePath(n, DETAIL_BUFFER_BYTES)) {
             paths.push_back(std::move(*path));
+        } else {
+            diag::Debug(diag::Category::Hid, [n] {
+                return "SetupAPI: interface " + std::to_string(n) + " skipped: its path could not be read";
+            });
         }
     }
     return paths;

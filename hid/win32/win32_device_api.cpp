@@ -10,8 +10,10 @@ extern "C" {
 // clang-format on
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
+#include "diag/log.h"
 #include "hid/win32/overlapped_hid_device.h"
 #include "hid/win32/wide_text.h"
 
@@ -56,6 +58,20 @@ private:
     std::vector<DWORD> buffer_;  // DWORD-aligned, as the detail record must be
 };
 
+// The system's text of an error code, as a debug line names it.
+std::string SystemMessage(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = length > 0 ? WideToUtf8(std::wstring_view(text, length)) : std::string("no text");
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    return message + " (error " + std::to_string(code) + ")";
+}
+
 }  // namespace
 
 std::unique_ptr<InterfaceSet> Win32DeviceApi::PresentHidInterfaces() {
@@ -73,7 +89,9 @@ OpenResult Win32DeviceApi::OpenInterface(const std::string& path) {
         CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return {nullptr, OpenErrorFromCode(GetLastError())};
+        const DWORD code = GetLastError();
+        diag::Debug(diag::Category::Hid, [&] { return "CreateFileW(" + path + "): " + SystemMessage(code); });
+        return {nullptr, OpenErrorFromCode(code)};
     }
     return {std::make_unique<OverlappedHidDevice>(file), OpenError::None};
 }

@@ -9,8 +9,21 @@
 #include "cli/console.h"
 #include "cli/options.h"
 #include "hid/sim/virtual_hid_system.h"
+#include "tests/support/old_firmware.h"
 
 namespace lunafer::cli::fixture {
+
+using testing::OldFirmware;
+
+// The lines of `text`, each without its line end; an unended last line is left out.
+inline std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1) {
+        lines.emplace_back(text.substr(start, end - start));
+    }
+    return lines;
+}
 
 // Time that passes only when the command sleeps; `onSleep` runs after each sleep with its number.
 class FakeClock final : public Clock {
@@ -61,14 +74,7 @@ struct CliFixture {
         return RunCommand(options, context);
     }
 
-    std::vector<std::string> OutLines() const {
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        for (std::size_t end; (end = console.out.find('\n', start)) != std::string::npos; start = end + 1) {
-            lines.push_back(console.out.substr(start, end - start));
-        }
-        return lines;
-    }
+    std::vector<std::string> OutLines() const { return SplitLines(console.out); }
 };
 
 }  // namespace lunafer::cli::fixture

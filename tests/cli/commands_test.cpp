@@ -6,12 +6,16 @@
 #include "hid/reply_wait.h"
 #include "protocol/commands.h"
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/wanted_ids.h"
 #include "ui/texts.h"
 
 namespace lunafer::cli {
 namespace {
 
 using fixture::CliFixture;
+using fixture::OldFirmware;
+using lunafer::testing::WantedHidrawPath;
+using lunafer::testing::WantedIds;
 using sim::FirmwareConfig;
 using sim::VirtualDonglePath;
 using sim::VirtualInterfacePath;
@@ -20,21 +24,15 @@ int CountWrites(const std::vector<HidReport>& writes, const HidReport& report) {
     return static_cast<int>(std::count(writes.begin(), writes.end(), report));
 }
 
-FirmwareConfig OldFirmware() {
-    FirmwareConfig config;
-    config.infoText1 = std::string(sim::OLD_FIRMWARE_INFO_TEXT1);
-    return config;
-}
-
 // ---- Which interface a command may open ----
 
 class DeviceSelectionTest : public ::testing::Test, public CliFixture {};
 
 TEST_F(DeviceSelectionTest, DeviceMustBeAListedInterfaceThatMatchesThePathRule) {
-    const auto foreign = hid.AddForeignInterface(VirtualInterfacePath("vid_1fc9&pid_e8d8&mi_00", 7));
+    const auto foreign = hid.AddForeignInterface(VirtualInterfacePath(WantedIds(0), 7));
     hid.AddDongle();
     for (const std::string& wanted :
-         {VirtualInterfacePath("vid_1fc9&pid_e8d8&mi_00", 7), std::string("/etc/passwd"), VirtualDonglePath(9)}) {
+         {VirtualInterfacePath(WantedIds(0), 7), std::string("/etc/passwd"), VirtualDonglePath(9)}) {
         EXPECT_EQ(Cli({"info", "--device", wanted}), ToInt(ExitCode::NoDongle)) << wanted;
     }
     EXPECT_EQ(hid.opensOf(foreign), 0);
@@ -42,10 +40,10 @@ TEST_F(DeviceSelectionTest, DeviceMustBeAListedInterfaceThatMatchesThePathRule) 
 }
 
 TEST_F(DeviceSelectionTest, PicksTheNamedDongleByPathOrByTheNodeBeforeTheHash) {
-    const auto first = hid.AddDongle({}, "/dev/hidraw1#vid_1fc9&pid_e8d8&mi_02");
-    const auto second = hid.AddDongle({}, "/dev/hidraw2#vid_1fc9&pid_e8d8&mi_02");
+    const auto first = hid.AddDongle({}, WantedHidrawPath(1));
+    const auto second = hid.AddDongle({}, WantedHidrawPath(2));
     EXPECT_EQ(Cli({"info", "--device", "/dev/hidraw2"}), 0);
-    EXPECT_EQ(Cli({"info", "--device", "/dev/hidraw1#vid_1fc9&pid_e8d8&mi_02"}), 0);
+    EXPECT_EQ(Cli({"info", "--device", WantedHidrawPath(1)}), 0);
     EXPECT_EQ(hid.opensOf(first), 1);
     EXPECT_EQ(hid.opensOf(second), 1);
     EXPECT_EQ(Cli({"info", "--device", "/dev/hidraw"}), ToInt(ExitCode::NoDongle));
@@ -296,10 +294,10 @@ class ListTest : public ::testing::Test, public CliFixture {};
 
 TEST_F(ListTest, ShowsEveryDongleInterfaceWithWhetherItOpens) {
     hid.AddForeignInterface(VirtualInterfacePath("vid_046d&pid_c077", 1));
-    hid.AddDongle({}, "/dev/hidraw1#vid_1fc9&pid_e8d8&mi_02");
-    hid.SetOpenError(hid.AddDongle({}, "/dev/hidraw2#vid_1fc9&pid_e8d8&mi_02"), OpenError::PermissionDenied);
-    hid.SetOpenError(hid.AddDongle({}, "/dev/hidraw3#vid_1fc9&pid_e8d8&mi_02"), OpenError::Busy);
-    hid.faults(hid.AddDongle({}, "/dev/hidraw4#vid_1fc9&pid_e8d8&mi_02")).silent = true;
+    hid.AddDongle({}, WantedHidrawPath(1));
+    hid.SetOpenError(hid.AddDongle({}, WantedHidrawPath(2)), OpenError::PermissionDenied);
+    hid.SetOpenError(hid.AddDongle({}, WantedHidrawPath(3)), OpenError::Busy);
+    hid.faults(hid.AddDongle({}, WantedHidrawPath(4))).silent = true;
     EXPECT_EQ(Cli({"list"}), 0);
     const auto lines = OutLines();
     ASSERT_EQ(lines.size(), 5u) << console.out;
@@ -308,7 +306,7 @@ TEST_F(ListTest, ShowsEveryDongleInterfaceWithWhetherItOpens) {
     EXPECT_NE(lines[2].find("permission denied"), std::string::npos);
     EXPECT_NE(lines[3].find("busy"), std::string::npos);
     EXPECT_NE(lines[4].find("ok                 (no reply)"), std::string::npos);
-    EXPECT_EQ(advised, std::vector<std::string>{"/dev/hidraw2#vid_1fc9&pid_e8d8&mi_02"});
+    EXPECT_EQ(advised, std::vector<std::string>{WantedHidrawPath(2)});
 }
 
 TEST_F(ListTest, WithNoUsableDongleEndsWithTheCodeOfTheReason) {

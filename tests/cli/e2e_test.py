@@ -10,37 +10,28 @@ import shlex
 import signal
 import subprocess
 import sys
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import checks  # noqa: E402
+from checks import check, shown_safely  # noqa: E402
 
 EXE = sys.argv[1]
 # The virtual dongles' paths in the hidraw adapter's form: the node, then the ids.
 DONGLE_NODE, SECOND_NODE = "/dev/hidraw-sim1", "/dev/hidraw-sim2"
-DONGLE, SECOND = DONGLE_NODE + "#vid_1fc9&pid_e8d8&mi_02", SECOND_NODE + "#vid_1fc9&pid_e8d8&mi_02"
+DONGLE, SECOND = checks.wanted_path(DONGLE_NODE), checks.wanted_path(SECOND_NODE)
 PAIRED = "Pairing  Successful !"
 EXIT = {"ok": 0, "device": 1, "usage": 2, "no_dongle": 3, "permission": 4, "unsupported": 5, "timeout": 6,
         "failed": 7, "interrupted": 130}
-failures = []
 
 
 def run(*args, simulate=True):
-    argv = [EXE] + (["--simulate"] if simulate else []) + list(args)
-    done = subprocess.run(argv, capture_output=True, text=True, timeout=60)
-    return done.returncode, done.stdout, done.stderr
-
-
-def check(name, condition, detail=""):
-    if not condition:
-        failures.append(f"{name}: {detail}")
+    return checks.run([EXE] + (["--simulate"] if simulate else []) + list(args))
 
 
 def expect(name, args, code, out=(), err=(), simulate=True):
-    rc, stdout, stderr = run(*args, simulate=simulate)
-    check(name, rc == EXIT[code], f"exit {rc}, wanted {EXIT[code]}\nstdout: {stdout}\nstderr: {stderr}")
-    for text in out:
-        check(name, text in stdout, f"stdout lacks {text!r}: {stdout!r}")
-    for text in err:
-        check(name, text in stderr, f"stderr lacks {text!r}: {stderr!r}")
-    return stdout
+    result = run(*args, simulate=simulate)
+    checks.expect_run(name, result, EXIT[code], out, err)
+    return result[1]
 
 
 def expect_json(name, args, code, fields):
@@ -84,10 +75,9 @@ def group_info():
     expect_json("info silent json", ["info", "--sim-silent"], "timeout", {"error": "timeout", "exit_code": 6})
     expect("info second dongle", ["info", "--sim-dongles", "2", "--device", SECOND], "ok", out=[SECOND])
     # The node as a user types it: one shell word, no quoting.
-    done = subprocess.run(f"{shlex.quote(EXE)} --simulate info --sim-dongles 2 --device {SECOND_NODE}", shell=True,
-                          capture_output=True, text=True, timeout=60)
-    check("info second dongle by node", done.returncode == 0 and SECOND in done.stdout,
-          f"exit {done.returncode}\nstdout: {done.stdout}\nstderr: {done.stderr}")
+    rc, stdout, stderr = checks.run(f"{shlex.quote(EXE)} --simulate info --sim-dongles 2 --device {SECOND_NODE}",
+                                    shell=True)
+    check("info second dongle by node", rc == 0 and SECOND in stdout, f"exit {rc}\nstdout: {stdout}\nstderr: {stderr}")
     expect("info unlisted device", ["info", "--device", "/dev/sda"], "no_dongle", err=["No dongle at '/dev/sda'"])
 
 
@@ -180,17 +170,6 @@ def group_usage():
     group_hostile_arguments()
 
 
-def shown_safely(name, stderr):
-    """Only printable text and line ends reach the terminal: valid UTF-8, no C0, DEL or C1."""
-    try:
-        text = stderr.decode("utf-8")
-    except UnicodeDecodeError:
-        check(name, False, f"not UTF-8: {stderr!r}")
-        return
-    bad = [c for c in text if (ord(c) < 0x20 and c != "\n") or 0x7F <= ord(c) <= 0x9F]
-    check(name, not bad, f"control characters {bad!r} in {text!r}")
-
-
 def group_hostile_arguments():
     """Arguments that a usage error names are escaped as the dongle's texts are."""
     hostile = {"escape sequences": b"\x1b]0;owned\x07\x1b[2J", "carriage return": b"fine\rUnknown",
@@ -199,25 +178,19 @@ def group_hostile_arguments():
     for name, argument in hostile.items():
         for args in ([argument], [b"info", argument], [b"info", b"--" + argument], [b"info", b"-" + argument],
                      [b"pair", b"--timeout", argument], [b"info", b"--replay", b"r", b"--replay-speed", argument]):
-            done = subprocess.run([EXE.encode()] + args, capture_output=True, timeout=60)
+            rc, _, stderr = checks.run([EXE.encode()] + args, text=False)
             case = f"{name} {args!r}"
-            check(case, done.returncode == EXIT["usage"], f"exit {done.returncode}: {done.stderr!r}")
-            check(case, b"\\x" in done.stderr, f"not escaped: {done.stderr!r}")
-            shown_safely(case, done.stderr)
+            check(case, rc == EXIT["usage"], f"exit {rc}: {stderr!r}")
+            check(case, b"\\x" in stderr, f"not escaped: {stderr!r}")
+            shown_safely(case, stderr)
     # A replay file that cannot be read is named the same way.
-    done = subprocess.run([EXE.encode(), b"--replay", b"/nonexistent/\x1b[2J.hidrec", b"info"], capture_output=True,
-                          timeout=60)
-    check("replay file", b"Cannot replay /nonexistent/\\x1B[2J.hidrec" in done.stderr, repr(done.stderr))
-    shown_safely("replay file", done.stderr)
+    _, _, stderr = checks.run([EXE.encode(), b"--replay", b"/nonexistent/\x1b[2J.hidrec", b"info"], text=False)
+    check("replay file", b"Cannot replay /nonexistent/\\x1B[2J.hidrec" in stderr, repr(stderr))
+    shown_safely("replay file", stderr)
 
 
 GROUPS = {"list": group_list, "info": group_info, "status": group_status, "watch": group_watch,
           "pair": group_pair, "change-address": group_change_address, "usage": group_usage}
 
 if __name__ == "__main__":
-    started = time.monotonic()
-    GROUPS[sys.argv[2]]()
-    for failure in failures:
-        print("FAIL", failure)
-    print(f"{sys.argv[2]}: {len(failures)} failed in {time.monotonic() - started:.1f} s")
-    sys.exit(1 if failures else 0)
+    sys.exit(checks.run_group(GROUPS, sys.argv[2]))

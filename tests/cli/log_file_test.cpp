@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/cli/platform_log_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace lunafer::cli {
 namespace {
@@ -25,17 +26,9 @@ void Write(const fs::path& file, const std::string& bytes) {
 
 class LogFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::temp_directory_path() / (std::string("lunafer-log-test-") + test->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        log_ = folder_ / "station.csv";
-        side_ = fs::path(UnendedLinePath(log_.string()));
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    fs::path folder_, log_, side_;
+    testing::TempFolder folder_;
+    fs::path log_ = folder_.path() / "station.csv";
+    fs::path side_ = fs::path(UnendedLinePath(log_.string()));
 };
 
 TEST_F(LogFileTest, AnUnendedLastLineIsMovedToTheSideFileAndTheLogGoesOn) {

@@ -11,6 +11,8 @@
 #include "hid/dongle_exchange.h"
 #include "hid/record/recording_hid.h"
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wanted_ids.h"
 
 namespace lunafer::cli {
 namespace {
@@ -43,8 +45,9 @@ TEST(MadeRecordings, AreWhatTheCommandRecordsOnTheVirtualDongle) {
         SCOPED_TRACE(c.name);
         fixture::CliFixture cli;
         // The same path on every platform, so that every build makes the same file.
-        c.fault(cli.hid.faults(cli.hid.AddDongle({}, "/dev/hidraw-sim1#vid_1fc9&pid_e8d8&mi_02")));
-        const std::string made = ::testing::TempDir() + c.name + ".hidrec";
+        c.fault(cli.hid.faults(cli.hid.AddDongle({}, "/dev/hidraw-sim1#" + testing::WantedIds())));
+        const testing::TempFolder folder;
+        const std::string made = folder.File(std::string(c.name) + ".hidrec");
         {
             auto created = record::RecordingWriter::Create(
                 made, {record::RECORDING_FORMAT_VERSION, "lunaferctl", "1.0.0.4", "linux"},

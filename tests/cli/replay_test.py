@@ -5,24 +5,20 @@ Usage: replay_test.py LUNAFERCTL RECORDINGS_DIR GROUP
 """
 import os
 import re
-import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import checks  # noqa: E402
+from checks import check  # noqa: E402
+
 EXE, RECORDINGS, GROUP = sys.argv[1], sys.argv[2], sys.argv[3]
 PAIRED = "Pairing  Successful !"
-failures = []
 
 
 def run(*args):
-    done = subprocess.run([EXE] + list(args), capture_output=True, text=True, errors="replace", timeout=60)
-    return done.returncode, done.stdout, done.stderr
-
-
-def check(name, condition, detail=""):
-    if not condition:
-        failures.append(f"{name}: {detail}")
+    return checks.run([EXE] + list(args), errors="replace")
 
 
 def replay(path, *args):
@@ -59,13 +55,7 @@ def group_roundtrip():
 
 
 def expect(name, args, code, out=(), err=(), file=None):
-    rc, stdout, stderr = replay(file or os.path.join(RECORDINGS, name + ".hidrec"), *args)
-    check(name, rc == code, f"exit {rc}, wanted {code}\nstdout: {stdout}\nstderr: {stderr}")
-    for text in out:
-        check(name, text in stdout, f"stdout lacks {text!r}: {stdout!r}")
-    for text in err:
-        check(name, text in stderr, f"stderr lacks {text!r}: {stderr!r}")
-    return stdout, stderr
+    checks.expect_run(name, replay(file or os.path.join(RECORDINGS, name + ".hidrec"), *args), code, out, err)
 
 
 def group_recordings():
@@ -106,9 +96,9 @@ def group_departure():
     with open(pair, encoding="ascii") as recording:
         lines = recording.read().splitlines()
     line = next(i + 1 for i, text in enumerate(lines) if " 64 01 14 03 " in text)  # enter pairing
-    _, stderr = expect("change-address on pair", ["change-address"], 2, file=pair,
-                       err=[f"departs from the recording {pair} at line {line}", "the program wrote\n  01 50 ",
-                            "but the recording has\n  01 14 03 "])
+    expect("change-address on pair", ["change-address"], 2, file=pair,
+           err=[f"departs from the recording {pair} at line {line}", "the program wrote\n  01 50 ",
+                "but the recording has\n  01 14 03 "])
     # A recording that ends while the command still talks ends as an unplug.
     expect("status on info", ["status"], 1, file=os.path.join(RECORDINGS, "info.hidrec"), err=["was pulled out"])
 
@@ -165,9 +155,4 @@ GROUPS = {"roundtrip": group_roundtrip, "recordings": group_recordings, "speeds"
           "departure": group_departure, "badfiles": group_badfiles}
 
 if __name__ == "__main__":
-    started = time.monotonic()
-    GROUPS[GROUP]()
-    for failure in failures:
-        print("FAIL", failure)
-    print(f"{GROUP}: {len(failures)} failed in {time.monotonic() - started:.1f} s")
-    sys.exit(1 if failures else 0)
+    sys.exit(checks.run_group(GROUPS, GROUP))

@@ -4,6 +4,7 @@ output, Ctrl+C, and its log after kill -9, on a full file system and on a read-o
 
 Usage: station_e2e_test.py LUNAFERCTL GROUP     (exit 77: the group cannot run here, skipped)
 """
+import contextlib
 import csv
 import json
 import os
@@ -15,17 +16,14 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import checks  # noqa: E402
+from checks import SKIP, check  # noqa: E402
+
 EXE = sys.argv[1]
 FIELDS = ["time", "path", "info1", "info2", "outcome", "dongle_par1", "dongle_par2", "keyboard_par1",
           "keyboard_par2", "seconds", "detail"]
 OUTCOMES = {"paired", "failed", "timeout", "pulled-out", "error", "interrupted"}
-SKIP = 77
-failures = []
-
-
-def check(name, condition, detail=""):
-    if not condition:
-        failures.append(f"{name}: {detail}")
 
 
 def start(*args):
@@ -122,7 +120,7 @@ def group_kill():
 
         # A power cut mid-record leaves a torn tail: the next start moves it to the side file, says
         # so, and appends whole lines.
-        tail = '2026-12-16T04:41:07Z,"/dev/hidraw9#vid_1fc9&pid_e8d8&mi_02","Lun'
+        tail = f'2026-12-16T04:41:07Z,"{checks.wanted_path("/dev/hidraw9")}","Lun'
         with open(log, "a", encoding="utf-8") as torn:
             torn.write(tail)
         process = start("--sim-arrivals", "2", "--sim-gap", "0", "--log", log)
@@ -147,42 +145,44 @@ def group_devfull():
     check("devfull", "The station stopped" in err, err)
 
 
-def mount_tmpfs(directory, options):
-    done = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", directory], capture_output=True)
-    return done.returncode == 0
+@contextlib.contextmanager
+def tmpfs(options):
+    """A folder with a tmpfs mounted on it with `options`; None where that is not allowed (needs root)."""
+    with tempfile.TemporaryDirectory() as directory:
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", directory], capture_output=True).returncode:
+            yield None
+            return
+        try:
+            yield directory
+        finally:
+            subprocess.run(["umount", directory])
 
 
 def group_fullfs():
-    with tempfile.TemporaryDirectory() as directory:
-        if not mount_tmpfs(directory, "size=4k"):
+    with tmpfs("size=4k") as directory:
+        if directory is None:
             print("SKIP: cannot mount a small tmpfs here (needs root)")
             return SKIP
-        try:
-            log = os.path.join(directory, "station.csv")
-            process = start("--sim-arrivals", "200", "--sim-gap", "20", "--log", log)
-            out, err = finish(process, 120)
-            check("fullfs", process.returncode == 8, f"exit {process.returncode}: {err}")
-            check("fullfs", "No space left on device" in err and "is not in it" in err, err)
-            rows = log_rows("fullfs", log)
-            check("fullfs", len(rows) >= 5, f"{len(rows)} records")
-        finally:
-            subprocess.run(["umount", directory])
+        log = os.path.join(directory, "station.csv")
+        process = start("--sim-arrivals", "200", "--sim-gap", "20", "--log", log)
+        out, err = finish(process, 120)
+        check("fullfs", process.returncode == 8, f"exit {process.returncode}: {err}")
+        check("fullfs", "No space left on device" in err and "is not in it" in err, err)
+        rows = log_rows("fullfs", log)
+        check("fullfs", len(rows) >= 5, f"{len(rows)} records")
     return 0
 
 
 def group_readonly():
-    with tempfile.TemporaryDirectory() as directory:
-        if not mount_tmpfs(directory, "ro"):
+    with tmpfs("ro") as directory:
+        if directory is None:
             print("SKIP: cannot mount a read-only tmpfs here (needs root)")
             return SKIP
-        try:
-            process = start("--sim-arrivals", "1", "--log", os.path.join(directory, "station.csv"))
-            out, err = finish(process, 60)
-            check("readonly", process.returncode == 8, f"exit {process.returncode}: {err}")
-            check("readonly", "Cannot open the log" in err and "Read-only file system" in err, err)
-            check("readonly", out == "", out)
-        finally:
-            subprocess.run(["umount", directory])
+        process = start("--sim-arrivals", "1", "--log", os.path.join(directory, "station.csv"))
+        out, err = finish(process, 60)
+        check("readonly", process.returncode == 8, f"exit {process.returncode}: {err}")
+        check("readonly", "Cannot open the log" in err and "Read-only file system" in err, err)
+        check("readonly", out == "", out)
     return 0
 
 
@@ -234,10 +234,10 @@ def group_replay():
             for speed in ("0", "4"):
                 what = f"{name} at speed {speed}"
                 replay_log = os.path.join(directory, f"replay{speed}.{ext}")
-                replay = subprocess.run([EXE, "station", "--replay", file, "--replay-speed", speed, *extra, *options,
-                                         replay_log], capture_output=True, text=True, timeout=60)
-                check(what, replay.returncode == 0, f"exit {replay.returncode}: {replay.stderr}")
-                replayed = replay.stdout.splitlines(keepends=True)
+                rc, stdout, stderr = checks.run([EXE, "station", "--replay", file, "--replay-speed", speed, *extra,
+                                                 *options, replay_log])
+                check(what, rc == 0, f"exit {rc}: {stderr}")
+                replayed = stdout.splitlines(keepends=True)
                 # The outcomes; the summary's counts (its run time is the recording's).
                 check(what + ": outcomes", sorted(map(without_times, replayed[:-1])) ==
                       sorted(map(without_times, live_out[:-1])), f"live {live_out!r}\nreplayed {replayed!r}")
@@ -252,24 +252,21 @@ def group_replay():
     # Each program replays only the recordings of its kind, and says so.
     with tempfile.TemporaryDirectory() as directory:
         single = os.path.join(directory, "info.hidrec")
-        subprocess.run([EXE, "--simulate", "--record", single, "info"], capture_output=True, timeout=60)
-        refused = subprocess.run([EXE, "station", "--replay", single], capture_output=True, text=True, timeout=60)
-        check("one dongle's recording", refused.returncode == 2 and
-              "holds one program's conversation with one dongle" in refused.stderr, refused.stderr)
+        checks.run([EXE, "--simulate", "--record", single, "info"])
+        rc, _, stderr = checks.run([EXE, "station", "--replay", single])
+        check("one dongle's recording", rc == 2 and "holds one program's conversation with one dongle" in stderr,
+              stderr)
         station = os.path.join(directory, "station.hidrec")
         process = start("--sim-arrivals", "1", "--record", station)
         read_lines(process, 1)
         process.send_signal(signal.SIGINT)
         process.communicate(timeout=30)
-        refused = subprocess.run([EXE, "--replay", station, "info"], capture_output=True, text=True, timeout=60)
-        check("a station's recording", refused.returncode == 2 and
-              "replay it with lunaferctl station --replay" in refused.stderr, refused.stderr)
+        rc, _, stderr = checks.run([EXE, "--replay", station, "info"])
+        check("a station's recording", rc == 2 and "replay it with lunaferctl station --replay" in stderr, stderr)
 
+
+GROUPS = {"output": group_output, "kill": group_kill, "devfull": group_devfull, "fullfs": group_fullfs,
+          "readonly": group_readonly, "replay": group_replay}
 
 if __name__ == "__main__":
-    result = {"output": group_output, "kill": group_kill, "devfull": group_devfull, "fullfs": group_fullfs,
-              "readonly": group_readonly, "replay": group_replay}[sys.argv[2]]()
-    for failure in failures:
-        print("FAIL", failure)
-    print(f"station {sys.argv[2]}: {len(failures)} failed")
-    sys.exit(1 if failures else (result or 0))
+    sys.exit(checks.run_group(GROUPS, sys.argv[2], "station " + sys.argv[2]))

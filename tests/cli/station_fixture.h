@@ -29,12 +29,7 @@ public:
     }
     std::vector<std::string> Lines() const {
         const std::lock_guard lock(mutex);
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-            lines.push_back(text.substr(start, end - start));
-        }
-        return lines;
+        return SplitLines(text);
     }
 
     mutable std::mutex mutex;

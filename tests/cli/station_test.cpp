@@ -153,10 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "failed", ",\"\""},
         EndCase{"TimedOut", [](auto& hid, auto id) { hid.dongle(id) = sim::VirtualDongle({.pollsPerStage = 1 << 20}); },
                 "timeout", ",10.000,"},
-        EndCase{"OldFirmware",
-                [](auto& hid, auto id) {
-                    hid.dongle(id) = sim::VirtualDongle({.infoText1 = std::string(sim::OLD_FIRMWARE_INFO_TEXT1)});
-                },
+        EndCase{"OldFirmware", [](auto& hid, auto id) { hid.dongle(id) = sim::VirtualDongle(fixture::OldFirmware()); },
                 "error", "Sent the enter-pairing command, but its outcome cannot be followed"},
         EndCase{"PermissionDenied", [](auto& hid, auto id) { hid.SetOpenError(id, OpenError::PermissionDenied); },
                 "error", "permission denied"},
@@ -343,11 +340,11 @@ TEST(StationTerminal, ShowsALiveTableThenTakesItAwayForTheSummary) {
     EXPECT_NE(out.find("DONGLE"), std::string::npos);
     EXPECT_NE(out.find("  pairing: Pairing...  "), std::string::npos) << out;
     // Each row fits in 80 columns, so the table is redrawn in place.
-    std::size_t start = 0;
-    for (std::size_t end; (end = out.find("\x1b[K\n", start)) != std::string::npos; start = end + 4) {
-        const std::size_t lineStart = out.rfind('\n', end);
-        const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
-        std::string row = out.substr(from, end - from);
+    for (std::string row : fixture::SplitLines(out)) {
+        if (!row.ends_with("\x1b[K")) {
+            continue;
+        }
+        row.resize(row.size() - 3);
         if (const std::size_t j = row.find("\x1b[J"); j != std::string::npos) {
             row = row.substr(j + 3);
         }

@@ -9,9 +9,13 @@ import os
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import checks  # noqa: E402
+from checks import check  # noqa: E402
+
 EXE, DEVICES = sys.argv[1], sys.argv[2]
-DENIED = "/dev/hidraw2#vid_1fc9&pid_e8d8&mi_02"
-USABLE = "/dev/hidraw5#vid_1fc9&pid_e8d8&mi_02"
+DENIED = checks.wanted_path("/dev/hidraw2")
+USABLE = checks.wanted_path("/dev/hidraw5")
 
 
 def inside():
@@ -19,15 +23,9 @@ def inside():
     os.chmod(os.path.join(os.environ["UMOCKDEV_DIR"], "dev", "hidraw2"), 0)
     # root opens any node whatever its mode; without the override it is refused like a user.
     prefix = ["setpriv", "--bounding-set", "-dac_override,-dac_read_search"] if os.getuid() == 0 else []
-    failures = []
 
     def run(*args):
-        done = subprocess.run(prefix + [EXE] + list(args), capture_output=True, text=True, timeout=60)
-        return done.returncode, done.stdout, done.stderr
-
-    def check(name, condition, detail):
-        if not condition:
-            failures.append(f"{name}: {detail}")
+        return checks.run(prefix + [EXE] + list(args))
 
     advice = ["Cannot open /dev/hidraw2: permission denied", "60-lunafer.rules", "plug it in again",
               "sudo udevadm trigger"]
@@ -39,6 +37,18 @@ def inside():
     for text in advice:
         check("list", text in err, f"stderr lacks {text!r}: {err!r}")
 
+    # --verbose: which nodes udev gave, which open failed and the system's reason, the reports; the
+    # listing itself is unchanged.
+    listed = out
+    rc, out, err = run("--verbose", "list")
+    check("list --verbose", rc == 0 and out == listed, f"exit {rc}: {out!r}, without --verbose {listed!r}")
+    for text in ("lunafer.hid: udev: hidraw node " + DENIED, "lunafer.hid: udev: hidraw node " + USABLE,
+                 "lunafer.hid: open(/dev/hidraw2): Permission denied (errno 13)",
+                 "lunafer.hid: open " + DENIED + ": failed, permission denied",
+                 "lunafer.hid: open " + USABLE + ": opened as [1]", "lunafer.hid: [1] -> 64 bytes: 01 0d "):
+        check("list --verbose", text in err.splitlines() or any(line.startswith(text) for line in err.splitlines()),
+              f"stderr lacks {text!r}: {err}")
+
     rc, out, err = run("list", "--json")
     rows = json.loads(out)["interfaces"] if rc == 0 else []
     check("list json", [(r["path"], r["open"]) for r in rows] == [(DENIED, "permission denied"), (USABLE, "ok")],
@@ -49,10 +59,7 @@ def inside():
     for text in advice:
         check("info on the denied node", text in err, f"stderr lacks {text!r}: {err!r}")
 
-    for failure in failures:
-        print("FAIL", failure)
-    print(f"umockdev list: {len(failures)} failed")
-    return 1 if failures else 0
+    return checks.finish("umockdev list")
 
 
 if __name__ == "__main__":

@@ -5,18 +5,13 @@
 
 #include "hid/sim/virtual_hid_system.h"
 #include "tests/dialog/fake_window_host.h"
+#include "tests/support/old_firmware.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/resource_ids.h"
 
 namespace lunafer::testing {
 
 inline constexpr std::string_view kOldFirmwareText = sim::OLD_FIRMWARE_INFO_TEXT1;
-
-inline sim::FirmwareConfig OldFirmware() {
-    sim::FirmwareConfig config;
-    config.infoText1 = kOldFirmwareText;
-    return config;
-}
 
 // The real dialog on a fake window, with virtual dongles behind the HID ports.
 class DialogTest : public ::testing::Test {

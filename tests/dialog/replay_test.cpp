@@ -6,6 +6,7 @@
 #include "hid/record/recording_hid.h"
 #include "hid/record/replay_session.h"
 #include "tests/dialog/dialog_fixture.h"
+#include "tests/support/temp_folder.h"
 #include "ui/texts.h"
 
 namespace lunafer::testing {
@@ -218,7 +219,8 @@ TEST(ReplayInTheWindow, AWaitThatEndedByItsBoundEndsTheSameAtEverySpeed) {
 // A whole simulated pairing in the window, recorded as the program records it (clicks and device
 // events where the window receives them), then replayed without the virtual dongle.
 TEST(ReplayInTheWindow, ARecordedPairingReplaysToTheSameScreens) {
-    const std::string file = ::testing::TempDir() + "lunafer_window_pairing.hidrec";
+    const TempFolder folder;
+    const std::string file = folder.File("window-pairing.hidrec");
     ScreenHistory live;
     std::vector<MessageBoxShown> liveBoxes;
     {

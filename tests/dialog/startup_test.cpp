@@ -1,4 +1,5 @@
 #include "tests/dialog/dialog_fixture.h"
+#include "tests/support/wanted_ids.h"
 #include "ui/texts.h"
 
 namespace lunafer::testing {
@@ -105,7 +106,7 @@ TEST_F(StartupTest, AListingThatCannotBeHadShowsAnErrorAndLeavesTheWindowDisconn
 class DiscoveryTest : public DialogTest {};
 
 TEST_F(DiscoveryTest, OpensTheFirstMatchingInterfaceThatOpens) {
-    hid.AddForeignInterface(R"(\\?\hid#vid_1fc9&pid_e8d8&mi_00#sim&1&0000#{4d1e55b2-f16f-11cf-88cb-001111000030})");
+    hid.AddForeignInterface(R"(\\?\hid#)" + WantedIds(0) + "#sim&1&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}");
     const auto refusing = hid.AddDongle({}, sim::VirtualDonglePath(1));
     const auto second = hid.AddDongle({}, sim::VirtualDonglePath(2));
     const auto third = hid.AddDongle({}, sim::VirtualDonglePath(3));

@@ -10,9 +10,12 @@ usage: install_prefix_test.py CMAKE BUILD_DIR
 """
 
 import os
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import checks  # noqa: E402
+from checks import check  # noqa: E402
 
 EXPECTED = [
     "bin/lunafer",
@@ -42,19 +45,17 @@ def install(cmake, build, prefix, destdir):
     env.pop("DESTDIR", None)
     if destdir:
         env["DESTDIR"] = destdir
-    result = subprocess.run([cmake, "--install", build, "--prefix", prefix], env=env, capture_output=True,
-                            text=True)
-    if result.returncode != 0:
-        print(result.stdout + result.stderr)
-        raise SystemExit(f"FAIL: cmake --install ended with {result.returncode}")
+    rc, stdout, stderr = checks.run([cmake, "--install", build, "--prefix", prefix], env=env, timeout=None)
+    if rc != 0:
+        print(stdout + stderr)
+        raise SystemExit(f"FAIL: cmake --install ended with {rc}")
     # "-- Installing: PATH" and "-- Up-to-date: PATH": every file CMake wrote.
-    return {line.split(": ", 1)[1] for line in result.stdout.splitlines()
+    return {line.split(": ", 1)[1] for line in stdout.splitlines()
             if line.startswith(("-- Installing: ", "-- Up-to-date: "))}
 
 
 def main():
     cmake, build = sys.argv[1], sys.argv[2]
-    failures = 0
     with tempfile.TemporaryDirectory(prefix="lunafer-install-") as scratch:
         for label, prefix, destdir in [("prefix", f"{scratch}/a/opt/lunafer", None),
                                        ("prefix and DESTDIR", "/opt/lunafer", f"{scratch}/b")]:
@@ -68,10 +69,8 @@ def main():
             print(f"{label}: {len(written)} files under {root}")
             for problem, paths in [("written outside the prefix", outside), ("missing", missing),
                                    ("on disk but not reported", stray)]:
-                if paths:
-                    print(f"FAIL ({label}): {problem}: {paths}")
-                    failures += 1
-    return 1 if failures else 0
+                check(label, not paths, f"{problem}: {paths}")
+    return checks.finish("install")
 
 
 if __name__ == "__main__":

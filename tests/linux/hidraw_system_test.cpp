@@ -8,9 +8,14 @@
 #include "hid/device_path.h"
 #include "hid/linux/hidraw_system.h"
 #include "tests/linux/testbed.h"
+#include "tests/support/wanted_ids.h"
 
 namespace lunafer::testing {
 namespace {
+
+// The wanted dongle's ids as its sysfs attributes hold them.
+const std::string kVid = WantedVidText();
+const std::string kPid = WantedPidText();
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -24,26 +29,27 @@ protected:
 
 TEST_F(HidrawSystemTest, ListsEveryHidrawNodeInUdevsOrderWithIdsAndInterface) {
     // Added out of order; udev lists by device path.
-    bed.AddUsbHidraw("1-2", "1fc9", "e8d8", 2, 2);
+    bed.AddUsbHidraw("1-2", kVid.c_str(), kPid.c_str(), 2, 2);
     bed.AddUsbHidraw("1-1", "046d", "c077", 0, 0);
-    bed.AddUsbHidraw("1-2", "1fc9", "e8d8", 0, 1);
+    bed.AddUsbHidraw("1-2", kVid.c_str(), kPid.c_str(), 0, 1);
     const auto paths = hid.ListInterfacePaths();
     ASSERT_TRUE(paths.has_value());
-    EXPECT_THAT(*paths, ElementsAre("/dev/hidraw0#vid_046d&pid_c077&mi_00", "/dev/hidraw1#vid_1fc9&pid_e8d8&mi_00",
-                                    "/dev/hidraw2#vid_1fc9&pid_e8d8&mi_02"));
+    EXPECT_THAT(*paths,
+                ElementsAre("/dev/hidraw0#vid_046d&pid_c077&mi_00", WantedHidrawPath(1, 0), WantedHidrawPath(2)));
     // Only the vendor interface is the dongle's.
     int matches = 0;
     for (const std::string& path : *paths) {
-        matches += MatchDevicePath(path, "0x1FC9", "0xE8D8") ? 1 : 0;
+        matches += MatchDevicePath(path, WANTED_VID, WANTED_PID) ? 1 : 0;
     }
     EXPECT_EQ(matches, 1);
 }
 
 TEST_F(HidrawSystemTest, InterfaceComesFromHidPhysWhenThereIsNoUsbInterface) {
+    // Upper-case hex in sysfs: the path still has the ids in lower case.
     bed.AddUsbHidraw("3-4", "1FC9", "E8D8", 2, 5, /*withUsbInterface=*/false);
     const auto paths = hid.ListInterfacePaths();
     ASSERT_TRUE(paths.has_value());
-    EXPECT_THAT(*paths, ElementsAre("/dev/hidraw5#vid_1fc9&pid_e8d8&mi_02"));
+    EXPECT_THAT(*paths, ElementsAre(WantedHidrawPath(5)));
 }
 
 TEST_F(HidrawSystemTest, EmptyMachineListsNothing) {
@@ -53,15 +59,15 @@ TEST_F(HidrawSystemTest, EmptyMachineListsNothing) {
 }
 
 TEST_F(HidrawSystemTest, OpensTheNodeOfAListedPath) {
-    bed.AddUsbHidraw("1-2", "1fc9", "e8d8", 2, 2);
-    const OpenResult opened = hid.Open("/dev/hidraw2#vid_1fc9&pid_e8d8&mi_02");
+    bed.AddUsbHidraw("1-2", kVid.c_str(), kPid.c_str(), 2, 2);
+    const OpenResult opened = hid.Open(WantedHidrawPath(2));
     EXPECT_NE(opened.device, nullptr);
     EXPECT_EQ(opened.error, OpenError::None);
     EXPECT_TRUE(debugLines.empty());
 }
 
 TEST_F(HidrawSystemTest, MissingNodeIsNotFound) {
-    const OpenResult opened = hid.Open("/dev/hidraw9#vid_1fc9&pid_e8d8&mi_02");
+    const OpenResult opened = hid.Open(WantedHidrawPath(9));
     EXPECT_EQ(opened.device, nullptr);
     EXPECT_EQ(opened.error, OpenError::NotFound);
 }
@@ -99,12 +105,12 @@ private:
 };
 
 TEST_F(HidrawSystemTest, NodeWithoutPermissionSaysWhichRuleToInstall) {
-    bed.AddUsbHidraw("1-2", "1fc9", "e8d8", 2, 2);
+    bed.AddUsbHidraw("1-2", kVid.c_str(), kPid.c_str(), 2, 2);
     ASSERT_EQ(::chmod("/dev/hidraw2", 0), 0);  // redirected into the testbed
     OpenResult opened;
     {
         WithoutFileModeOverride guard;
-        opened = hid.Open("/dev/hidraw2#vid_1fc9&pid_e8d8&mi_02");
+        opened = hid.Open(WantedHidrawPath(2));
     }
     EXPECT_EQ(opened.device, nullptr);
     EXPECT_EQ(opened.error, OpenError::PermissionDenied);

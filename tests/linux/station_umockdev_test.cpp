@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,6 +19,7 @@
 #include "hid/sim/virtual_dongle.h"
 #include "tests/linux/pty_firmware.h"
 #include "tests/support/await_within.h"
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
@@ -61,9 +61,8 @@ std::string Contents(const std::string& path) {
 
 TEST(StationUnderUmockdev, ADongleThatAppearsIsPairedAndLogged) {
     UMockdevTestbed* bed = umockdev_testbed_new();
-    char logTemplate[] = "/tmp/lunafer-station-XXXXXX";
-    ASSERT_NE(::mkdtemp(logTemplate), nullptr);
-    const std::string log = std::string(logTemplate) + "/station.csv";
+    const TempFolder folder;
+    const std::string log = folder.File("station.csv");
 
     // The station starts on a machine without the dongle.
     std::vector<std::string> args{LUNAFERCTL, "station", "--log", log, "--timeout", "20"};
@@ -120,8 +119,6 @@ TEST(StationUnderUmockdev, ADongleThatAppearsIsPairedAndLogged) {
               std::string::npos)
         << text;
     ::close(errPipe[0]);
-    std::remove(log.c_str());
-    ::rmdir(logTemplate);
     g_object_unref(bed);
 }
 

@@ -13,18 +13,21 @@ usage: udev_rule_test.py RULE_FILE
 
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
-SKIP = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import checks  # noqa: E402
+from checks import SKIP, check  # noqa: E402
+
 USB_DEVICE = "devices/pci0000:00/0000:00:14.0/usb1/1-2"
 FOREIGN_DEVICE = "devices/pci0000:00/0000:00:14.0/usb1/1-3"
+VID, PID = checks.wanted_ids()  # the dongle the rule is for
 # (hidraw node, USB device, vendor, product, interface number, expected tagged)
 CASES = [
-    ("hidraw0", USB_DEVICE, "1fc9", "e8d8", 0, False),
-    ("hidraw1", USB_DEVICE, "1fc9", "e8d8", 1, False),
-    ("hidraw2", USB_DEVICE, "1fc9", "e8d8", 2, True),
+    ("hidraw0", USB_DEVICE, VID, PID, 0, False),
+    ("hidraw1", USB_DEVICE, VID, PID, 1, False),
+    ("hidraw2", USB_DEVICE, VID, PID, 2, True),
     ("hidraw5", FOREIGN_DEVICE, "046d", "c52b", 2, False),
 ]
 
@@ -73,7 +76,7 @@ def make_usb_device(sys_root, path, vendor, product, interfaces):
 def make_sysfs(sys_root):
     for folder in ["bus/usb/devices", "bus/hid/devices", "class/hidraw"]:
         os.makedirs(f"{sys_root}/{folder}", exist_ok=True)
-    make_usb_device(sys_root, USB_DEVICE, "1fc9", "e8d8", [(0, "hidraw0"), (1, "hidraw1"), (2, "hidraw2")])
+    make_usb_device(sys_root, USB_DEVICE, VID, PID, [(0, "hidraw0"), (1, "hidraw1"), (2, "hidraw2")])
     make_usb_device(sys_root, FOREIGN_DEVICE, "046d", "c52b", [(2, "hidraw5")])
 
 
@@ -110,7 +113,7 @@ def main():
         print("SKIP: udevadm is not installed (package udev)")
         return SKIP
     namespace = ["unshare", "--mount"] if os.geteuid() == 0 else ["unshare", "--mount", "--map-root-user"]
-    if subprocess.run(namespace + ["true"], capture_output=True).returncode != 0:
+    if checks.run(namespace + ["true"])[0] != 0:
         print("SKIP: no private mount namespace here (needs root or unprivileged user namespaces)")
         return SKIP
 
@@ -118,13 +121,10 @@ def main():
         make_sysfs(f"{root}/sys")
         os.makedirs(f"{root}/dev")
         nodes = [case[0] for case in CASES]
-        result = subprocess.run(namespace + ["sh", "-c", INNER, "inner", root, rule] + nodes,
-                                capture_output=True, text=True, timeout=120)
-        output = result.stdout + result.stderr
-        if result.returncode != 0:
-            print(output)
-            print(f"FAIL: the namespace script ended with {result.returncode}")
-            return 1
+        rc, stdout, stderr = checks.run(namespace + ["sh", "-c", INNER, "inner", root, rule] + nodes, timeout=120)
+        output = stdout + stderr
+        if not check("the namespace script", rc == 0, f"exit {rc}\n{output}"):
+            return checks.finish("udev rule")
 
     sections = {}
     current = None
@@ -135,7 +135,6 @@ def main():
         elif current is not None:
             sections[current].append(line)
 
-    failures = 0
     for node, _, vendor, product, number, expected in CASES:
         lines = sections.get(node, [])
         properties = dict(line.split("=", 1) for line in lines if "=" in line and line.split("=", 1)[0].isupper())
@@ -144,18 +143,15 @@ def main():
         verdict = "ok" if tagged == expected else "WRONG"
         print(f"{node}: {vendor}:{product} interface {number}: ID_USB_INTERFACE_NUM={seen_number} "
               f"uaccess={'yes' if tagged else 'no'} (expected {'yes' if expected else 'no'}) {verdict}")
-        if any(line.startswith("udevadm-failed") for line in lines) or "DEVPATH" not in properties:
+        failed_before = len(checks.failures)
+        if check(node, not any(line.startswith("udevadm-failed") for line in lines) and "DEVPATH" in properties,
+                 "udevadm test did not run the rules"):
+            check(node, tagged == expected, f"uaccess {'missing' if expected else 'given'}")
+            if vendor == VID:
+                check(node, seen_number == f"{number:02x}", "the usb_id builtin did not give the interface number")
+        if len(checks.failures) > failed_before:
             print("\n".join(lines))
-            print(f"FAIL: udevadm test did not run the rules on {node}")
-            failures += 1
-        elif tagged != expected:
-            print("\n".join(lines))
-            failures += 1
-        elif vendor == "1fc9" and seen_number != f"{number:02x}":
-            print("\n".join(lines))
-            print(f"FAIL: the usb_id builtin did not give the interface number of {node}")
-            failures += 1
-    return 1 if failures else 0
+    return checks.finish("udev rule")
 
 
 if __name__ == "__main__":

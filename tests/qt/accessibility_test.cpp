@@ -1,7 +1,6 @@
 #include <QAccessible>
 #include <QPushButton>
 
-#include "app/linux/simulation.h"
 #include "tests/qt/window_fixture.h"
 #include "ui/resource_ids.h"
 
@@ -45,33 +44,10 @@ const Node* Find(const std::vector<Node>& nodes, const QString& description) {
 }
 
 // The window of `lunafer --simulate`, read through Qt's accessibility interface during a pairing.
-class AccessibilityTest : public ::testing::Test {
-protected:
-    AccessibilityTest() {
-        window.AddContextAction(simulation.unplugAction());
-        window.AddContextAction(simulation.plugAction());
-        window.Attach(&dlg);
-    }
-    ~AccessibilityTest() override { window.Attach(nullptr); }
-
-    QString Text(int id) { return dynamic_cast<qt::StaticText*>(window.ControlWidget(id))->text(); }
-    bool TickUntil(const QString& text) {
-        for (int i = 0; i < 20 && Text(IDC_DONGLE_STATE) != text; ++i) {
-            dlg.OnTimer(POLL_TIMER_ID);
-        }
-        return Text(IDC_DONGLE_STATE) == text;
-    }
-
-    QObject actionOwner;
-    app::Simulation simulation{&actionOwner};
-    qt::LunaferWindow window{simulation};
-    CLunaferDlg dlg{window, simulation.hid()};
-};
+class AccessibilityTest : public SimulatedWindowTest {};
 
 TEST_F(AccessibilityTest, EveryTextIsAStaticTextWithItsCaptionAndFollowsThePairing) {
-    ASSERT_TRUE(window.Start());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NO_FATAL_FAILURE(Start());
     QTest::mouseClick(window.ControlWidget(IDC_ENTER_PAIRING), Qt::LeftButton);
     ASSERT_TRUE(TickUntil(QStringLiteral("Pairing...")));
 

@@ -18,16 +18,14 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import checks  # noqa: E402
+from checks import check  # noqa: E402
+
 LUNAFER = sys.argv[1]
 TREE_FILE = sys.argv[2] if len(sys.argv) > 2 else None
 CAPTION = "Orbek-dongle-Pairing tool-V1.0.0.4"
 LIMIT_S = 60
-failures = []
-
-
-def check(what, condition, detail=""):
-    if not condition:
-        failures.append(f"{what}: {detail}")
 
 
 def pump():
@@ -108,6 +106,8 @@ try:
 
     wait_for(lambda: texts().get("connection status") and texts()["connection status"].get_name() == "Connected",
              '"Connected"')
+    # The first poll's texts may come after "Connected": they are not the pairing's announcements.
+    wait_for(lambda: texts()["dongle state"].get_name() != "Default", "the first poll's dongle state")
 
     announced = []
     listener = Atspi.EventListener.new(lambda event: announced.append(event.source.get_description()))
@@ -146,8 +146,6 @@ finally:
     process.terminate()
     process.wait(timeout=20)
 
-for failure in failures:
-    print("FAIL", failure)
-if not failures:
+if not checks.failures:
     print("\n".join(tree))
-sys.exit(1 if failures else 0)
+sys.exit(checks.finish("the window through AT-SPI"))

@@ -2,7 +2,6 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "app/linux/simulation.h"
 #include "tests/qt/window_fixture.h"
 #include "ui/resource_ids.h"
 
@@ -63,10 +62,9 @@ TEST_F(KeyboardTest, EnterAndSpacePressTheFocusedButton) {
 }
 
 TEST_F(KeyboardTest, MenuKeyAndShiftF10OpenTheContextMenuWithAccelerators) {
-    QObject owner;
-    app::Simulation simulation(&owner);
-    window.AddContextAction(simulation.unplugAction());
-    window.AddContextAction(simulation.plugAction());
+    SimulatedMachine machine;
+    window.AddContextAction(machine.simulation.unplugAction());
+    window.AddContextAction(machine.simulation.plugAction());
     StartFocused();
     const QStringList expected{QStringLiteral("&Unplug the virtual dongle"),
                                QStringLiteral("&Plug in the virtual dongle"), QStringLiteral("-"),

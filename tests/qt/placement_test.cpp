@@ -60,11 +60,8 @@ TEST(PlacementAtStartTest, ABoxRaisedBeforeTheWindowIsShownOpensInTheMiddleOfThe
          [](sim::VirtualHidSystem&, TestDeviceEvents& events) { events.watchSucceeds = false; }, 2},
     };
     for (const Case& c : cases) {
-        sim::VirtualHidSystem hid;
-        TestDeviceEvents events;
-        qt::LunaferWindow window{events};
-        CLunaferDlg dlg{window, hid};
-        c.cause(hid, events);
+        VirtualWindow w;
+        c.cause(w.hid, w.events);
         std::vector<QRect> boxes;
         QTimer closer;  // records and closes each box as it opens
         closer.setInterval(10);
@@ -76,14 +73,13 @@ TEST(PlacementAtStartTest, ABoxRaisedBeforeTheWindowIsShownOpensInTheMiddleOfThe
             }
         });
         closer.start();
-        window.Attach(&dlg);
-        window.Start();
-        EXPECT_FALSE(window.isVisible()) << c.what;
+        w.window.Attach(&w.dlg);
+        w.window.Start();
+        EXPECT_FALSE(w.window.isVisible()) << c.what;
         ASSERT_EQ(boxes.size(), c.boxes) << c.what;
         for (const QRect& box : boxes) {
-            ExpectCentredOn(box, window.screen()->availableGeometry(), c.what);
+            ExpectCentredOn(box, w.window.screen()->availableGeometry(), c.what);
         }
-        window.Attach(nullptr);
     }
 }
 

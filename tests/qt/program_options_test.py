@@ -8,9 +8,12 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import checks  # noqa: E402
+from checks import check, shown_safely  # noqa: E402
+
 LUNAFER = sys.argv[1]
 CONNECT_LINE = "[Connect hid]"
-failures = []
 
 
 def env(**extra):
@@ -20,58 +23,41 @@ def env(**extra):
     return e
 
 
-def check(what, condition, detail=""):
-    if not condition:
-        failures.append(f"{what}: {detail}")
-
-
 def run(args, **extra):
-    return subprocess.run([LUNAFER, *args], env=env(**extra), capture_output=True, text=True, timeout=60)
+    return checks.run([LUNAFER, *args], env=env(**extra))
 
 
 # Qt's options are taken before ours, and a display is not needed to print the version.
 for args in (["-platform", "offscreen", "--version"], ["-style", "fusion", "--version"], ["--version"],
              ["-platform", "offscreen", "-h"]):
-    result = run(args)
-    check(" ".join(args), result.returncode == 0, f"exit {result.returncode}, stderr {result.stderr!r}")
-    check(" ".join(args), result.stdout.startswith("lunafer 1.") or "--simulate" in result.stdout, repr(result.stdout))
+    rc, stdout, stderr = run(args)
+    check(" ".join(args), rc == 0, f"exit {rc}, stderr {stderr!r}")
+    check(" ".join(args), stdout.startswith("lunafer 1.") or "--simulate" in stdout, repr(stdout))
 
 # A wrong option is named as it was typed.
 for typed in ("--bogus", "-bogus", "--bogus=1"):
-    result = run([typed])
+    rc, _, stderr = run([typed])
     shown = typed.split("=")[0]
-    check(typed, result.returncode == 2, f"exit {result.returncode}")
-    check(typed, f"Unknown option '{shown}'." in result.stderr, repr(result.stderr))
-
-
-def shown_safely(what, stderr):
-    """Only printable text and line ends reach the terminal: valid UTF-8, no C0, DEL or C1."""
-    try:
-        text = stderr.decode("utf-8")
-    except UnicodeDecodeError:
-        check(what, False, f"not UTF-8: {stderr!r}")
-        return
-    bad = [c for c in text if (ord(c) < 0x20 and c != "\n") or 0x7F <= ord(c) <= 0x9F]
-    check(what, not bad, f"control characters {bad!r} in {text!r}")
-
+    check(typed, rc == 2, f"exit {rc}")
+    check(typed, f"Unknown option '{shown}'." in stderr, repr(stderr))
 
 # A wrong option is named escaped, as the dongle's texts are: escape sequences, carriage returns,
 # C0, DEL and C1 characters and invalid UTF-8 never reach the terminal.
 for typed in (b"--\x1b]0;owned\x07\x1b[2J", b"-bo\rgus", b"--" + bytes(range(1, 32)) + b"\x7f=1",
               b"--\xc2\x9b31m", b"--\xff\xfe"):
-    result = subprocess.run([LUNAFER.encode(), typed], env=env(), capture_output=True, timeout=60)
-    check(repr(typed), result.returncode == 2, f"exit {result.returncode}")
-    check(repr(typed), b"Unknown option '" in result.stderr, repr(result.stderr))
-    shown_safely(repr(typed), result.stderr)
+    rc, _, stderr = checks.run([LUNAFER.encode(), typed], env=env(), text=False)
+    check(repr(typed), rc == 2, f"exit {rc}")
+    check(repr(typed), b"Unknown option '" in stderr, repr(stderr))
+    shown_safely(repr(typed), stderr)
 
-def debug_lines(args, seconds, **extra):
-    """Runs the simulated window offscreen until the connect line shows or `seconds` pass."""
+def debug_lines(args, seconds, until=CONNECT_LINE, **extra):
+    """Runs the simulated window offscreen until the line `until` shows or `seconds` pass."""
     process = subprocess.Popen([LUNAFER, "-platform", "offscreen", "--simulate", *args], env=env(**extra),
                                stderr=subprocess.PIPE)
     os.set_blocking(process.stderr.fileno(), False)
     seen = ""
     end = time.monotonic() + seconds
-    while time.monotonic() < end and CONNECT_LINE not in seen:
+    while time.monotonic() < end and until not in seen:
         seen += (process.stderr.read() or b"").decode("utf-8", "replace")
         time.sleep(0.05)
     process.terminate()
@@ -88,6 +74,19 @@ check("QT_LOGGING_RULES", CONNECT_LINE in debug_lines([], 60, QT_LOGGING_RULES="
 quiet = debug_lines([], max(3.0, 2 * shown_after))
 check("default run", CONNECT_LINE not in quiet and "lunafer:" not in quiet, repr(quiet))
 
-for failure in failures:
-    print("FAIL", failure)
-sys.exit(1 if failures else 0)
+# Every layer's lines in its category: the dialog's, and lunafer.hid's listing, open and reports.
+FIRST_REPLY = "lunafer.hid: [1] <- 64 bytes: 01 0d "
+verbose = debug_lines(["--verbose"], 60, FIRST_REPLY)
+for line in ("lunafer.dialog: ----------------------- *** " + CONNECT_LINE, "lunafer.hid: listing: ",
+             "lunafer.hid: open /dev/hidraw-sim1#vid_1fc9&pid_e8d8&mi_02: opened as [1]",
+             "lunafer.hid: [1] -> 64 bytes: 01 0d (62 zero bytes follow)", FIRST_REPLY):
+    check("--verbose", any(shown.startswith(line) for shown in verbose.splitlines()), f"no {line!r} in {verbose!r}")
+# One category by its name; the environment has the last word over --verbose.
+hid_only = debug_lines([], 60, FIRST_REPLY, QT_LOGGING_RULES="lunafer.hid.debug=true")
+check("lunafer.hid.debug=true", FIRST_REPLY in hid_only and "lunafer.dialog" not in hid_only, repr(hid_only))
+INFO_LINE = "[Get hid info]"
+dialog_only = debug_lines(["--verbose"], 60, INFO_LINE, QT_LOGGING_RULES="lunafer.hid.debug=false")
+check("--verbose, lunafer.hid.debug=false", INFO_LINE in dialog_only and "lunafer.hid" not in dialog_only,
+      repr(dialog_only))
+
+sys.exit(checks.finish("lunafer's command line"))

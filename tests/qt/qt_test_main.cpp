@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-// The window tests need a QApplication; offscreen unless a platform was chosen (xvfb-run sets xcb).
+// The window tests need a QApplication; offscreen unless a platform was chosen (the tests on on_xvfb.py choose xcb).
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

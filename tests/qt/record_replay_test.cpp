@@ -7,6 +7,7 @@
 #include "app/linux/recorded_session.h"
 #include "app/linux/simulation.h"
 #include "tests/qt/window_fixture.h"
+#include "tests/support/temp_folder.h"
 #include "ui/resource_ids.h"
 
 namespace lunafer::testing {
@@ -84,7 +85,8 @@ QStringList DongleStates(const QList<QStringList>& screens) {
 // `lunafer --simulate --record FILE` with a click on "Enter pairing mode", then
 // `lunafer --replay FILE --replay-speed 0`: the same window texts, without the virtual dongle.
 TEST(RecordAndReplay, ASimulatedPairingInTheWindowReplaysToTheSameTexts) {
-    const QString file = QString::fromStdString(::testing::TempDir()) + QStringLiteral("lunafer_qt_pairing.hidrec");
+    const TempFolder folder;
+    const QString file = QString::fromStdString(folder.File("pairing.hidrec"));
     const QString successful = QStringLiteral("Pairing  Successful !");
     QList<QStringList> live;
     {
@@ -111,7 +113,8 @@ TEST(RecordAndReplay, ASimulatedPairingInTheWindowReplaysToTheSameTexts) {
 }
 
 TEST(RecordAndReplay, ABadRecordingIsAMessageAndExitCode2) {
-    const QString file = QString::fromStdString(::testing::TempDir()) + QStringLiteral("lunafer_qt_bad.hidrec");
+    const TempFolder folder;
+    const QString file = QString::fromStdString(folder.File("bad.hidrec"));
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write("V: 1 lunafer 1.0.0.4 linux\nE: 000000.000001 1 30 0 failed 0\n");
@@ -221,7 +224,8 @@ bool FillUp(const QString& path) {
 // the window's log), records no more and goes on; when it closes it says again which file is
 // incomplete. What was written before stays whole.
 TEST(RecordAndReplay, ARecordingThatCannotBeWrittenIsSaidOnceAndAgainAtTheEnd) {
-    const QString file = QString::fromStdString(::testing::TempDir()) + QStringLiteral("lunafer_qt_full.hidrec");
+    const TempFolder folder;
+    const QString file = QString::fromStdString(folder.File("full.hidrec"));
     QStringList warnings;
     g_warnings = &warnings;
     const QtMessageHandler previous = qInstallMessageHandler(CaptureWarnings);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/linux/simulation.h"
+#include "tests/qt/dark_palette.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/qt/lunafer_window.h"
 #include "ui/qt/static_text.h"
@@ -17,11 +18,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (argc == 3) {
-        const QColor text(0xE0, 0xE0, 0xE0);
         QApplication::setStyle(QStringLiteral("Fusion"));
-        QApplication::setPalette(QPalette(text, QColor(0x35, 0x35, 0x35), QColor(0x50, 0x50, 0x50),
-                                          QColor(0x20, 0x20, 0x20), QColor(0x30, 0x30, 0x30), text, QColor(Qt::white),
-                                          QColor(0x2A, 0x2A, 0x2A), QColor(0x30, 0x30, 0x30)));
+        QApplication::setPalette(lunafer::testing::DarkPalette());
     }
     lunafer::app::Simulation simulation(&app);
     lunafer::qt::LunaferWindow window(simulation);

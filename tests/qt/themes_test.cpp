@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tests/qt/dark_palette.h"
 #include "tests/qt/window_fixture.h"
 #include "ui/dialog_template.h"
 #include "ui/qt/about_box.h"
@@ -31,10 +32,7 @@ double Contrast(QRgb a, QRgb b) {
 class DarkDesktop {
 public:
     DarkDesktop() : palette_(QApplication::palette()), style_(QApplication::style()->name()) {
-        const QColor text(0xE0, 0xE0, 0xE0);
-        QApplication::setPalette(QPalette(text, QColor(0x35, 0x35, 0x35), QColor(0x50, 0x50, 0x50),
-                                          QColor(0x20, 0x20, 0x20), QColor(0x30, 0x30, 0x30), text, QColor(Qt::white),
-                                          QColor(0x2A, 0x2A, 0x2A), QColor(0x30, 0x30, 0x30)));
+        QApplication::setPalette(DarkPalette());
         QApplication::setStyle(QStringLiteral("Fusion"));
     }
     ~DarkDesktop() {
@@ -49,16 +47,8 @@ private:
 
 // The window made under a dark desktop theme, on a virtual dongle; text drawn without
 // antialiasing where the font allows, so that most glyph pixels carry the text's own colour.
-class DarkThemeTest : public ::testing::Test {
+class DarkThemeTest : private DarkDesktop, public WindowTest {
 protected:
-    DarkThemeTest() {
-        QFont font = window.font();
-        font.setStyleStrategy(QFont::NoAntialias);
-        window.setFont(font);
-        window.Attach(&dlg);
-    }
-    ~DarkThemeTest() override { window.Attach(nullptr); }
-
     // How often each colour other than the window's background is in each text control.
     std::map<int, std::map<QRgb, int>> TextPixels(const QImage& image, QRgb background) {
         std::map<int, std::map<QRgb, int>> texts;
@@ -79,26 +69,18 @@ protected:
         }
         return texts;
     }
-
-    DarkDesktop dark;
-    sim::VirtualHidSystem hid;
-    TestDeviceEvents events;
-    qt::LunaferWindow window{events};
-    CLunaferDlg dlg{window, hid};
 };
 
 // The document's colours were chosen for a light face; under a dark theme the window keeps it.
 TEST_F(DarkThemeTest, TheTextsKeepTheirContrastAgainstTheWindow) {
     const auto dongle = hid.AddDongle();
-    ASSERT_TRUE(window.Start());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NO_FATAL_FAILURE(Start());
     PairingStatus status = hid.dongle(dongle).status();
     status.dongleState = 1;    // pairing: olive
     status.keyboardState = 3;  // successful: green
     status.dongleQualifier = 1;
     hid.dongle(dongle).SetStatus(status);
-    dlg.OnTimer(POLL_TIMER_ID);
+    Tick();
 
     const QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRgb background = image.pixel(1, 1) & 0xFFFFFF;

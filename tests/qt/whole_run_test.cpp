@@ -1,7 +1,6 @@
 #include <QPushButton>
 
 #include "app/linux/run.h"
-#include "app/linux/simulation.h"
 #include "tests/qt/window_fixture.h"
 #include "ui/resource_ids.h"
 
@@ -10,35 +9,12 @@ namespace {
 
 // The program as `lunafer --simulate` runs it: the window, the dialog and the simulation's
 // virtual dongle and plug events.
-class WholeRunTest : public ::testing::Test {
+class WholeRunTest : public SimulatedWindowTest {
 protected:
-    WholeRunTest() {
-        window.AddContextAction(simulation.unplugAction());
-        window.AddContextAction(simulation.plugAction());
-        window.Attach(&dlg);
-    }
-    ~WholeRunTest() override { window.Attach(nullptr); }
-
-    QString Text(int id) { return dynamic_cast<qt::StaticText*>(window.ControlWidget(id))->text(); }
     QStringList PairingTexts() {
         return {Text(IDC_DONGLE_STATE),   Text(IDC_DONGLE_PAR1),   Text(IDC_DONGLE_PAR2),
                 Text(IDC_KEYBOARD_STATE), Text(IDC_KEYBOARD_PAR1), Text(IDC_KEYBOARD_PAR2)};
     }
-    // Ticks until the dongle's state text reads `text`; false after `limit` ticks.
-    bool TickUntil(const char* text, int limit = 20) {
-        for (int i = 0; i < limit; ++i) {
-            dlg.OnTimer(POLL_TIMER_ID);
-            if (Text(IDC_DONGLE_STATE) == QString::fromUtf8(text)) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    QObject actionOwner;
-    app::Simulation simulation{&actionOwner};
-    qt::LunaferWindow window{simulation};
-    CLunaferDlg dlg{window, simulation.hid()};
 };
 
 TEST_F(WholeRunTest, ConnectsAtStartAndShowsTheIdentification) {
@@ -64,10 +40,10 @@ TEST_F(WholeRunTest, PairingMovesFromPairingToSuccessful) {
     ASSERT_TRUE(window.Start());
     window.show();
     QTest::mouseClick(window.ControlWidget(IDC_ENTER_PAIRING), Qt::LeftButton);
-    ASSERT_TRUE(TickUntil("Pairing..."));
+    ASSERT_TRUE(TickUntil(QStringLiteral("Pairing...")));
     EXPECT_EQ(dlg.DongleStateClass(), 1);
     EXPECT_EQ(Text(IDC_KEYBOARD_STATE), QStringLiteral("Pairing..."));
-    ASSERT_TRUE(TickUntil("Pairing  Successful !"));
+    ASSERT_TRUE(TickUntil(QStringLiteral("Pairing  Successful !")));
     EXPECT_EQ(dlg.DongleStateClass(), 2);
     EXPECT_EQ(Text(IDC_KEYBOARD_STATE), QStringLiteral("Pairing  Successful !"));
 }

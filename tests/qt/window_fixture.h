@@ -12,10 +12,12 @@
 #include <functional>
 #include <vector>
 
+#include "app/linux/simulation.h"
 #include "hid/sim/virtual_hid_system.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/qt/lunafer_window.h"
 #include "ui/qt/static_text.h"
+#include "ui/resource_ids.h"
 
 namespace lunafer::testing {
 
@@ -103,17 +105,32 @@ inline QRgb Rgb(int r, int g, int b) {
     return qRgb(r, g, b) & 0xFFFFFF;
 }
 
-// The real window on virtual dongles. Text is drawn without antialiasing so that glyph pixels carry
-// exactly the colour they were painted in.
-class WindowTest : public ::testing::Test {
-protected:
-    WindowTest() {
+// Virtual dongles, and device events the test sends itself.
+struct VirtualDongles {
+    sim::VirtualHidSystem hid;
+    TestDeviceEvents events;
+};
+
+// What `lunafer --simulate` runs on: the simulation's dongle, plug events and menu entries.
+struct SimulatedMachine {
+    QObject actionOwner;
+    app::Simulation simulation{&actionOwner};
+};
+
+// The real window over the real dialog, and how tests read and drive them. Text is drawn without
+// antialiasing so that glyph pixels carry exactly the colour they were painted in.
+class WindowOverDialog {
+public:
+    WindowOverDialog(HidSystem& hid, qt::DeviceEvents& events) : window{events}, dlg{window, hid} {
         QFont font = window.font();
         font.setStyleStrategy(QFont::NoAntialias);
         window.setFont(font);
     }
-    ~WindowTest() override { window.Attach(nullptr); }
+    ~WindowOverDialog() { window.Attach(nullptr); }
+    WindowOverDialog(const WindowOverDialog&) = delete;
+    WindowOverDialog& operator=(const WindowOverDialog&) = delete;
 
+    // Attaches the dialog, starts it and shows the window.
     void Start() {
         window.Attach(&dlg);
         ASSERT_TRUE(window.Start());
@@ -132,11 +149,34 @@ protected:
             dlg.OnTimer(POLL_TIMER_ID);
         }
     }
+    // Ticks until the dongle's state reads `text`, at most `limit` times; whether it does.
+    bool TickUntil(const QString& text, int limit = 20) {
+        for (int i = 0; i < limit && Text(IDC_DONGLE_STATE) != text; ++i) {
+            Tick();
+        }
+        return Text(IDC_DONGLE_STATE) == text;
+    }
 
-    sim::VirtualHidSystem hid;
-    TestDeviceEvents events;
-    qt::LunaferWindow window{events};
-    CLunaferDlg dlg{window, hid};
+    qt::LunaferWindow window;
+    CLunaferDlg dlg;
 };
+
+// The window on virtual dongles.
+struct VirtualWindow : VirtualDongles, WindowOverDialog {
+    VirtualWindow() : WindowOverDialog(hid, events) {}
+};
+
+// The window as `lunafer --simulate` makes it: its menu holds the simulation's entries, and the
+// dialog is attached.
+struct SimulatedWindow : SimulatedMachine, WindowOverDialog {
+    SimulatedWindow() : WindowOverDialog(simulation.hid(), simulation) {
+        window.AddContextAction(simulation.unplugAction());
+        window.AddContextAction(simulation.plugAction());
+        window.Attach(&dlg);
+    }
+};
+
+class WindowTest : public ::testing::Test, public VirtualWindow {};
+class SimulatedWindowTest : public ::testing::Test, public SimulatedWindow {};
 
 }  // namespace lunafer::testing

@@ -233,11 +233,8 @@ TEST_F(WindowManagerTest, TheAboutBoxAndTheMessageBoxesOpenOverTheWindowsFrame) 
 TEST(WindowManagerAtStartTest, ABoxRaisedBeforeTheWindowIsShownOpensInTheMiddleOfTheWorkArea) {
     XServer server;
     ASSERT_TRUE(server.Connected());
-    sim::VirtualHidSystem hid;
-    TestDeviceEvents events;
-    qt::LunaferWindow window{events};
-    CLunaferDlg dlg{window, hid};
-    hid.SetListingFails(true);
+    VirtualWindow w;
+    w.hid.SetListingFails(true);
     QRect box;
     CloseNextModal(nullptr, [&] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -245,11 +242,10 @@ TEST(WindowManagerAtStartTest, ABoxRaisedBeforeTheWindowIsShownOpensInTheMiddleO
             box = server.FrameOf(modal->winId());
         }
     });
-    window.Attach(&dlg);
-    window.Start();
+    w.window.Attach(&w.dlg);
+    w.window.Start();
     ASSERT_FALSE(box.isNull());
     ExpectCentredOn(box, server.WorkArea(), "box at start");
-    window.Attach(nullptr);
 }
 
 }  // namespace

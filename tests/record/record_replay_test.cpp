@@ -12,15 +12,18 @@
 #include "hid/report_link.h"
 #include "hid/sim/virtual_hid_system.h"
 #include "protocol/commands.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wanted_ids.h"
 
 namespace lunafer::record {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing::TempFolder;
 
-constexpr const char* VID = "0x1FC9";
-constexpr const char* PID = "0xE8D8";
+constexpr const char* VID = WANTED_VID;
+constexpr const char* PID = WANTED_PID;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -38,7 +41,8 @@ protected:
         dongle_ = sim::PopulateScenario(hid_);
     }
 
-    std::string file_ = ::testing::TempDir() + "lunafer_recording_test.hidrec";
+    TempFolder folder_;
+    std::string file_ = folder_.File("recording.hidrec");
     std::int64_t clockUs_ = 1000;
     sim::VirtualHidSystem hid_;
     sim::VirtualHidSystem::InterfaceId dongle_;
@@ -279,8 +283,9 @@ TEST(Replay, ATurnThatDepartsStopsTheReplayAtItsLine) {
 }
 
 TEST(Replay, EachProgramReplaysOnlyRecordingsOfItsKind) {
-    const std::string one = ::testing::TempDir() + "lunafer_one.hidrec";
-    const std::string several = ::testing::TempDir() + "lunafer_several.hidrec";
+    const TempFolder folder;
+    const std::string one = folder.File("one.hidrec");
+    const std::string several = folder.File("several.hidrec");
     std::ofstream(one) << CONVERSATION;
     std::ofstream(several) << STATION;
     const struct {
@@ -330,7 +335,8 @@ public:
 // Several turns record at once, each on its own thread: every line is whole, the opens are
 // numbered in the file's order, and each turn plays back as it was recorded.
 TEST(RecordingSeveralDongles, ThreadsShareOneWriterAndEachTurnReplays) {
-    const std::string file = ::testing::TempDir() + "lunafer_threads.hidrec";
+    const TempFolder folder;
+    const std::string file = folder.File("threads.hidrec");
     constexpr int TURNS = 4;
     constexpr int EXCHANGES = 200;
     {
@@ -382,12 +388,13 @@ TEST(RecordingSeveralDongles, ThreadsShareOneWriterAndEachTurnReplays) {
 }
 
 TEST(Replay, BadFilesAreRefusedBeforeTheReplayStarts) {
-    const std::string file = ::testing::TempDir() + "lunafer_bad.hidrec";
+    const TempFolder folder;
+    const std::string file = folder.File("bad.hidrec");
     std::ofstream(file) << "V: 1 lunafer 1.0.0.4 linux\nL: 000000.000100 ok 2 p\n";
     auto loaded = ReplaySession::Load(file, 0);
     ASSERT_TRUE(std::holds_alternative<ReadError>(loaded));
     EXPECT_EQ(std::get<ReadError>(loaded).line, 2u);
-    auto missing = ReplaySession::Load(::testing::TempDir() + "no-such-recording.hidrec", 0);
+    auto missing = ReplaySession::Load(folder.File("no-such-recording.hidrec"), 0);
     ASSERT_TRUE(std::holds_alternative<ReadError>(missing));
     EXPECT_THAT(std::get<ReadError>(missing).message, HasSubstr("cannot open"));
 }

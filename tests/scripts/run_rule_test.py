@@ -2,8 +2,12 @@
 """scripts/run installs the udev rule for every run that may open the real dongle: which argument
 lists count as such (its function uses_real_dongle, read by sourcing the script, which then does
 nothing else). Usage: run_rule_test.py PATH-OF-scripts/run"""
-import subprocess
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import checks  # noqa: E402
+from checks import check  # noqa: E402
 
 SCRIPT = sys.argv[1]
 
@@ -33,15 +37,13 @@ CASES = [
 
 
 def uses_real_dongle(arguments):
-    result = subprocess.run(["bash", "-c", 'source "$1" && shift && uses_real_dongle "$@"', "test", SCRIPT,
-                             *arguments], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=30)
-    if result.returncode not in (0, 1) or result.stdout:
-        sys.exit(f"FAIL sourcing {SCRIPT} with {arguments}: exit code {result.returncode}, output {result.stdout!r}")
-    return result.returncode == 0
+    rc, out, err = checks.run(["bash", "-c", 'source "$1" && shift && uses_real_dongle "$@"', "test", SCRIPT,
+                               *arguments], timeout=30)
+    if rc not in (0, 1) or out or err:
+        sys.exit(f"FAIL sourcing {SCRIPT} with {arguments}: exit code {rc}, output {out + err!r}")
+    return rc == 0
 
 
-failures = [f"{arguments}: expected {'the rule' if expected else 'no rule'}"
-            for arguments, expected in CASES if uses_real_dongle(arguments) != expected]
-for failure in failures:
-    print("FAIL", failure)
-sys.exit(1 if failures else 0)
+for arguments, expected in CASES:
+    check(repr(arguments), uses_real_dongle(arguments) == expected, f"expected {'the rule' if expected else 'no rule'}")
+sys.exit(checks.finish("scripts/run's rule"))

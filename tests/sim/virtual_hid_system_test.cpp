@@ -13,9 +13,12 @@
 #include "hid/report_link.h"
 #include "protocol/commands.h"
 #include "protocol/info_reply.h"
+#include "tests/support/wanted_ids.h"
 
 namespace lunafer::sim {
 namespace {
+
+using lunafer::testing::WantedIds;
 
 constexpr int FULL = static_cast<int>(HID_REPORT_SIZE);
 
@@ -27,7 +30,7 @@ std::unique_ptr<HidDevice> OpenOk(VirtualHidSystem& system, const std::string& p
 }
 
 bool IsDonglePath(const std::string& path) {
-    return MatchDevicePath(path, "0x1FC9", "0xE8D8");
+    return MatchDevicePath(path, WANTED_VID, WANTED_PID);
 }
 
 // One read as a word: T time-out, F failure, else "count:byte0:byte1".
@@ -56,13 +59,12 @@ std::vector<std::string> Words(const std::string& text) {
 
 TEST(VirtualHidSystemPaths, DonglePathFollowsThePathRuleAndForeignOnesDoNot) {
 #ifdef _WIN32
-    EXPECT_EQ(VirtualDonglePath(1),
-              "\\\\?\\hid#vid_1fc9&pid_e8d8&mi_02#sim&1&0001#{4d1e55b2-f16f-11cf-88cb-001111000030}");
+    EXPECT_EQ(VirtualDonglePath(1), "\\\\?\\hid#" + WantedIds() + "#sim&1&0001#{4d1e55b2-f16f-11cf-88cb-001111000030}");
     EXPECT_NE(VirtualDonglePath(42).find("#sim&1&002a#"), std::string::npos);
 #else
     // As the hidraw adapter's paths: a node that a shell takes unquoted, then the ids.
-    EXPECT_EQ(VirtualDonglePath(1), "/dev/hidraw-sim1#vid_1fc9&pid_e8d8&mi_02");
-    EXPECT_EQ(VirtualDonglePath(42), "/dev/hidraw-sim42#vid_1fc9&pid_e8d8&mi_02");
+    EXPECT_EQ(VirtualDonglePath(1), "/dev/hidraw-sim1#" + WantedIds());
+    EXPECT_EQ(VirtualDonglePath(42), "/dev/hidraw-sim42#" + WantedIds());
 #endif
 
     VirtualHidSystem system;
@@ -297,7 +299,7 @@ TEST(VirtualHidSystemFaults, LateWriteIsAnsweredAfterTheCallersBound) {
 
 TEST(VirtualHidSystemDevices, ForeignInterfaceTakesWritesAndNeverAnswers) {
     VirtualHidSystem system;
-    const std::string path = VirtualInterfacePath("vid_1fc9&pid_e8d8&mi_00", 3);
+    const std::string path = VirtualInterfacePath(WantedIds(0), 3);
     const auto id = system.AddForeignInterface(path);
     auto device = OpenOk(system, path);
     EXPECT_TRUE(device->Write(BuildGetInfoRequest(), WRITE_TIMEOUT_MS));

@@ -3,6 +3,7 @@
 
 #include "hid/win32/setupapi_hid_system.h"
 #include "tests/dialog/fake_window_host.h"
+#include "tests/support/wanted_ids.h"
 #include "tests/win32/fake_device_api.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/resource_ids.h"
@@ -15,9 +16,9 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 const std::string kMouse = R"(\\?\hid#vid_046d&pid_c077#7&1&0000#{4d1e55b2-f16f-11cf-88cb-001111000030})";
-const std::string kKeyboardPart = R"(\\?\hid#vid_1fc9&pid_e8d8&mi_00#8&2&0000#{4d1e55b2-f16f-11cf-88cb-001111000030})";
-const std::string kDongleA = R"(\\?\hid#vid_1fc9&pid_e8d8&mi_02#8&aa&0000#{4d1e55b2-f16f-11cf-88cb-001111000030})";
-const std::string kDongleB = R"(\\?\hid#vid_1fc9&pid_e8d8&mi_02#8&bb&0000#{4d1e55b2-f16f-11cf-88cb-001111000030})";
+const std::string kKeyboardPart = R"(\\?\hid#)" + WantedIds(0) + "#8&2&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+const std::string kDongleA = R"(\\?\hid#)" + WantedIds() + "#8&aa&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+const std::string kDongleB = R"(\\?\hid#)" + WantedIds() + "#8&bb&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 
 class InterfaceWalkTest : public ::testing::Test {
 protected:

@@ -14,6 +14,7 @@
 #include "hid/win32/wide_text.h"
 #include "tests/win32/dialog_resource.h"
 #include "tests/win32/lunafer_under_test.h"
+#include "tests/win32/version_record.h"
 #include "ui/resource_ids.h"
 #include "ui/texts.h"
 
@@ -122,37 +123,20 @@ TEST_F(ResourcesTest, StringAndIcon) {
 }
 
 TEST_F(ResourcesTest, VersionRecordAndManifest) {
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeW(g_lunaferPath.c_str(), &ignored);
-    ASSERT_GT(size, 0u);
-    std::vector<std::uint8_t> info(size);
-    ASSERT_TRUE(GetFileVersionInfoW(g_lunaferPath.c_str(), 0, size, info.data()));
-
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ((std::array{fixed->dwFileVersionMS, fixed->dwFileVersionLS, fixed->dwProductVersionMS,
-                          fixed->dwProductVersionLS}),
-              (std::array<DWORD, 4>{0x00010000, 0x00000004, 0x00010000, 0x00000004}));
+    std::vector<std::uint8_t> info = ReadVersionRecord(g_lunaferPath);
+    ASSERT_FALSE(info.empty());
+    ExpectVersionRecord(info, {{L"FileDescription", L"Lunafer"},
+                               {L"ProductName", L"Lunafer"},
+                               {L"InternalName", L"Lunafer.exe"},
+                               {L"OriginalFilename", L"Lunafer.exe"}});
 
     WORD* translation = nullptr;
+    UINT length = 0;
     ASSERT_TRUE(
         VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
     ASSERT_EQ(length, 4u);
     EXPECT_EQ(translation[0], 0x0804);
     EXPECT_EQ(translation[1], 1200);
-
-    const std::pair<const wchar_t*, const wchar_t*> fields[] = {
-        {L"FileDescription", L"Lunafer"},      {L"ProductName", L"Lunafer"}, {L"InternalName", L"Lunafer.exe"},
-        {L"OriginalFilename", L"Lunafer.exe"}, {L"FileVersion", L"1.0.0.4"}, {L"ProductVersion", L"1.0.0.4"},
-    };
-    for (const auto& [name, value] : fields) {
-        wchar_t* text = nullptr;
-        const std::wstring key = std::wstring(L"\\StringFileInfo\\080404b0\\") + name;
-        ASSERT_TRUE(VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&text), &length))
-            << win32::WideToUtf8(name);
-        EXPECT_STREQ(text, value);
-    }
 
     const auto [manifest, manifestSize] =
         Resource(MAKEINTRESOURCEW(24) /* RT_MANIFEST */, 1, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));

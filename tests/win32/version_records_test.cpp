@@ -10,6 +10,7 @@
 
 #include "hid/win32/wide_text.h"
 #include "lunafer_version.h"
+#include "tests/win32/version_record.h"
 
 namespace lunafer::testing {
 namespace {
@@ -27,54 +28,14 @@ std::wstring WindowsPath(std::string path) {
     return win32::Utf8ToWide(path);
 }
 
-std::array<DWORD, 4> VersionParts() {
-    std::array<DWORD, 4> parts{};
-    std::size_t part = 0;
-    for (const char c : std::string(LUNAFER_VERSION)) {
-        if (c == '.') {
-            ++part;
-        } else if (part < parts.size()) {
-            parts[part] = parts[part] * 10 + static_cast<DWORD>(c - '0');
-        }
-    }
-    return parts;
-}
-
 class VersionRecordTest : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(VersionRecordTest, CarriesTheProjectVersionAndItsOwnName) {
     const std::wstring path = WindowsPath(g_paths.at(GetParam()));
     const std::wstring fileName = path.substr(path.find_last_of(L'\\') + 1);
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
-    ASSERT_GT(size, 0u) << "no version record in " << g_paths[GetParam()];
-    std::vector<std::uint8_t> info(size);
-    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
-
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-    const std::array<DWORD, 4> parts = VersionParts();
-    const DWORD high = (parts[0] << 16) | parts[1];
-    const DWORD low = (parts[2] << 16) | parts[3];
-    EXPECT_EQ((std::array{fixed->dwFileVersionMS, fixed->dwFileVersionLS, fixed->dwProductVersionMS,
-                          fixed->dwProductVersionLS}),
-              (std::array{high, low, high, low}));
-
-    const std::wstring version = win32::Utf8ToWide(LUNAFER_VERSION);
-    const std::pair<const wchar_t*, std::wstring> fields[] = {
-        {L"FileVersion", version},
-        {L"ProductVersion", version},
-        {L"OriginalFilename", fileName},
-        {L"ProductName", L"Lunafer"},
-    };
-    for (const auto& [name, value] : fields) {
-        wchar_t* text = nullptr;
-        const std::wstring key = std::wstring(L"\\StringFileInfo\\080404b0\\") + name;
-        ASSERT_TRUE(VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&text), &length))
-            << win32::WideToUtf8(name);
-        EXPECT_EQ(std::wstring(text), value) << win32::WideToUtf8(name);
-    }
+    std::vector<std::uint8_t> record = ReadVersionRecord(path);
+    ASSERT_FALSE(record.empty()) << "no version record in " << g_paths[GetParam()];
+    ExpectVersionRecord(record, {{L"OriginalFilename", fileName}, {L"ProductName", L"Lunafer"}});
 }
 
 TEST_P(VersionRecordTest, ManifestRunsAsInvokerAndNamesTheSupportedWindows) {

@@ -19,6 +19,8 @@ TEST(WindowOptions, ReadsRecordReplayAndSpeed) {
     EXPECT_TRUE(replay.error.empty());
     EXPECT_EQ(replay.replayFile, L"r.hidrec");
     EXPECT_EQ(replay.replaySpeed, 0.0);
+    EXPECT_FALSE(replay.verbose);
+    EXPECT_TRUE(Parse({L"--verbose", L"--replay", L"r.hidrec"}).verbose);
 }
 
 // A file's name comes back as it was given, whatever it holds: letters beyond ASCII, a character

@@ -221,7 +221,7 @@ protected:
     static std::wstring File() {
         wchar_t folder[MAX_PATH] = {};
         GetTempPathW(MAX_PATH, folder);
-        return std::wstring(folder) + L"lunafer window test.hidrec";
+        return std::wstring(folder) + L"lunafer window test " + std::to_wstring(GetCurrentProcessId()) + L".hidrec";
     }
     std::wstring ExtraArguments() const override { return L" --record \"" + File() + L"\""; }
 };
@@ -235,6 +235,7 @@ TEST_F(RecordingLunaferTest, WritesTheSessionToTheFile) {
     DWORD read = 0;
     ReadFile(file, text, sizeof(text) - 1, &read, nullptr);
     CloseHandle(file);
+    DeleteFileW(File().c_str());
     const std::string recording(text, read);
     EXPECT_NE(recording.find("\nV: 1 lunafer "), std::string::npos) << recording;
     EXPECT_NE(recording.find(" windows\nL: "), std::string::npos) << recording;

@@ -170,7 +170,7 @@ void LunaferWindow::OutputDebugLine(std::string_view line) {
     if (line.ends_with('\n')) {
         line.remove_suffix(1);  // the log adds its own
     }
-    qCDebug(lcLunafer).noquote() << FromUtf8(line);
+    WriteLine(diag::Category::Dialog, diag::Level::Debug, FromUtf8(line));
 }
 
 void LunaferWindow::Sleep(unsigned milliseconds) {

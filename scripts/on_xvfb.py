@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs a command on an X server of its own (a 1280x1024 screen): on_xvfb.py [--openbox] [--] COMMAND...
+"""Runs a command on an X server of its own: on_xvfb.py [--openbox] [--screen WxHxD] [--] COMMAND...
 
 Xvfb picks a free display itself (-displayfd), so tests that each need a server can run side by
 side; `xvfb-run -a` probes for a free number and races, and the loser talks to the winner's server.
@@ -9,7 +9,11 @@ disconnects). Exits with the command's exit code; the server goes with it.
 
 --openbox runs the openbox window manager on the server, and starts the command once openbox
 manages windows (its frames and _NET_FRAME_EXTENTS are what a desktop user gets); its files go to a
-temporary home."""
+temporary home. --screen sets the screen's size and depth (default 1280x1024x24).
+
+The tests, the benchmarks and the scripts all start their X servers here; Python imports
+`x_server()`, which gives the display for the length of a `with` block."""
+import contextlib
 import os
 import select
 import subprocess
@@ -18,13 +22,14 @@ import tempfile
 import time
 
 START_LIMIT_S = 30
+DEFAULT_SCREEN = "1280x1024x24"
 
 
-def start_server():
+def start_server(screen):
     """Starts Xvfb and returns it with the display it chose, or exits saying why not."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24"],
+        ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", "-screen", "0", screen],
         pass_fds=(write_end,), stdin=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
@@ -66,25 +71,42 @@ def stop(process):
         process.wait()
 
 
-def main():
-    arguments = sys.argv[1:]
-    openbox = arguments[:1] == ["--openbox"]
-    arguments = arguments[1:] if openbox else arguments
-    command = arguments[1:] if arguments[:1] == ["--"] else arguments
-    if not command:
-        sys.exit("usage: on_xvfb.py [--openbox] [--] COMMAND...")
-    server, display = start_server()
+@contextlib.contextmanager
+def x_server(openbox=False, screen=DEFAULT_SCREEN):
+    """An X server (and openbox on it) for the length of the block; gives its display, e.g. ":5"."""
+    server, display = start_server(screen)
     try:
         with tempfile.TemporaryDirectory(prefix="on_xvfb-") as home:
             manager = start_openbox(display, home) if openbox else None
             try:
-                result = subprocess.run(command, env={**os.environ, "DISPLAY": display})
-                return result.returncode if result.returncode >= 0 else 128 - result.returncode
+                yield display
             finally:
                 if manager is not None:
                     stop(manager)
     finally:
         stop(server)
+
+
+def main():
+    usage = "usage: on_xvfb.py [--openbox] [--screen WxHxD] [--] COMMAND..."
+    arguments = sys.argv[1:]
+    openbox = False
+    screen = DEFAULT_SCREEN
+    while arguments[:1] in (["--openbox"], ["--screen"]):
+        if arguments[0] == "--openbox":
+            openbox = True
+            arguments = arguments[1:]
+        elif len(arguments) > 1:
+            screen = arguments[1]
+            arguments = arguments[2:]
+        else:
+            sys.exit(usage)
+    command = arguments[1:] if arguments[:1] == ["--"] else arguments
+    if not command:
+        sys.exit(usage)
+    with x_server(openbox, screen) as display:
+        result = subprocess.run(command, env={**os.environ, "DISPLAY": display})
+        return result.returncode if result.returncode >= 0 else 128 - result.returncode
 
 
 if __name__ == "__main__":

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "diag/log.h"
+
+namespace lunafer::diag {
+
+// Lines on standard error, one write each, as "lunafer.hid: line": warnings always, debug lines
+// of every category when `debug` is set (--verbose). Lines from several threads never mix.
+class StderrSink : public Sink {
+public:
+    explicit StderrSink(bool debug) : debug_(debug) {}
+
+    bool Enabled(Category category, Level level) const override;
+    void Write(Category category, Level level, std::string_view line) override;
+
+    // The text of one line as written, line end included.
+    static std::string Format(Category category, std::string_view line);
+
+private:
+    const bool debug_;
+    std::mutex mutex_;
+};
+
+}  // namespace lunafer::diag
