@@ -129,9 +129,8 @@ int RunReplayWindow(const CommandLine& options) {
             shown->done(0);
         }
     });
-    session.SetEndHandler([] {
-        qt::WriteLine(diag::Category::Record, diag::Level::Debug, qt::FromUtf8(record::REPLAY_ENDED_TEXT));
-    });
+    session.SetEndHandler(
+        [] { qt::WriteLine(diag::Category::Record, diag::Level::Debug, qt::FromUtf8(record::REPLAY_ENDED_TEXT)); });
     WindowSetup setup;
     setup.replaySpeed = options.replaySpeed;
     setup.prepare = [&](qt::LunaferWindow& window) {
