@@ -1,7 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/command_set.h"
-#include "cli/device_text.h"
+#include "cli/escaped_text.h"
 
 namespace lunafer::cli {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "cli/device_text.h"
+#include "cli/escaped_text.h"
 #include "hid/device_path.h"
 #include "hid/dongle_exchange.h"
 #include "hid/interface_presence.h"

@@ -1,6 +1,6 @@
 #include "cli/json_object.h"
 
-#include "cli/device_text.h"
+#include "cli/escaped_text.h"
 
 namespace lunafer::cli {
 

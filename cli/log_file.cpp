@@ -1,6 +1,6 @@
 #include "cli/log_file.h"
 
-#include "ui/shown_argument.h"
+#include "text/shown_argument.h"
 
 namespace lunafer::cli {
 

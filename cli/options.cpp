@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "lunafer_version.h"
-#include "ui/shown_argument.h"
+#include "text/shown_argument.h"
 
 namespace lunafer::cli {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/device_text.h"
+#include "cli/escaped_text.h"
 #include "cli/station_board.h"
 #include "cli/station_record.h"
 #include "hid/dongle_exchange.h"
-#include "ui/shown_argument.h"
+#include "text/shown_argument.h"
 
 namespace lunafer::cli {
 namespace {

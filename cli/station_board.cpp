@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/device_text.h"
+#include "cli/escaped_text.h"
 
 namespace lunafer::cli {
 namespace {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "cli/device_text.h"
+#include "cli/escaped_text.h"
 #include "cli/json_object.h"
 
 namespace lunafer::cli {

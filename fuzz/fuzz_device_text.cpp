@@ -3,11 +3,11 @@
 // the same characters.
 #include <cstdio>
 
-#include "cli/device_text.h"
+#include "cli/escaped_text.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/json_check.h"
 #include "fuzz/utf8_check.h"
-#include "ui/device_text.h"
+#include "text/device_text.h"
 
 using namespace lunafer;
 

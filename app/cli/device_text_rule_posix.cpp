@@ -1,5 +1,5 @@
 #include "app/cli/device_text_rule.h"
-#include "ui/device_text.h"
+#include "text/device_text.h"
 
 namespace lunafer::cli {
 

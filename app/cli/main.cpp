@@ -19,8 +19,8 @@
 #include "hid/record/recording_hid.h"
 #include "hid/record/replay_session.h"
 #include "lunafer_version.h"
+#include "text/shown_argument.h"
 #include "ui/lunafer_dlg.h"
-#include "ui/shown_argument.h"
 
 using namespace lunafer;
 using namespace lunafer::cli;

@@ -20,7 +20,7 @@
 #include "hid/record/recording_hid.h"
 #include "hid/record/replay_session.h"
 #include "lunafer_version.h"
-#include "ui/shown_argument.h"
+#include "text/shown_argument.h"
 
 namespace lunafer::cli {
 namespace {

@@ -3,7 +3,7 @@
 #include <QCommandLineParser>
 
 #include "lunafer_version.h"
-#include "ui/shown_argument.h"
+#include "text/shown_argument.h"
 
 namespace lunafer::app {
 namespace {

@@ -8,9 +8,9 @@
 #include "app/linux/run.h"
 #include "hid/record/recording_hid.h"
 #include "lunafer_version.h"
+#include "text/shown_argument.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/qt/logging.h"
-#include "ui/shown_argument.h"
 
 namespace lunafer::app {
 namespace {

@@ -5,7 +5,7 @@
 #include "app/win32/warning.h"
 #include "hid/win32/wide_text.h"
 #include "lunafer_version.h"
-#include "ui/shown_argument.h"
+#include "text/shown_argument.h"
 
 #ifndef LUNAFER_VERSION
 #define LUNAFER_VERSION "unknown"

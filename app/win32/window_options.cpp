@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "ui/shown_argument.h"
+#include "text/shown_argument.h"
 
 namespace lunafer::win32 {
 namespace {

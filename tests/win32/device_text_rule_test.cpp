@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include "app/cli/device_text_rule.h"
-#include "cli/device_text.h"
-#include "ui/device_text.h"
+#include "cli/escaped_text.h"
+#include "text/device_text.h"
 
 namespace lunafer::cli {
 namespace {

@@ -1,9 +1,9 @@
-#include "ui/device_text.h"
+#include "text/device_text.h"
 
 #include <cstdint>
 #include <optional>
 
-#include "ui/utf8.h"
+#include "text/utf8.h"
 
 namespace lunafer {
 

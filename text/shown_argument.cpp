@@ -1,8 +1,8 @@
-#include "ui/shown_argument.h"
+#include "text/shown_argument.h"
 
 #include <cstdio>
 
-#include "ui/utf8.h"
+#include "text/utf8.h"
 
 namespace lunafer {
 namespace {

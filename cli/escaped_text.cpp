@@ -1,6 +1,6 @@
-#include "cli/device_text.h"
+#include "cli/escaped_text.h"
 
-#include "ui/device_text.h"
+#include "text/device_text.h"
 
 #include <cstdint>
 #include <cstdio>
