@@ -38,7 +38,7 @@ Result<Connection> Connect(const Options& options, Context& context) {
     if (!link.ok()) {
         return link.failure();
     }
-    Result<DongleInfo> info = link.value().QueryInfo();
+    Result<DongleInfo> info = link.value().QueryInfo(context.deviceText);
     if (!info.ok()) {
         return info.failure();
     }

@@ -26,19 +26,21 @@ std::string_view StationResultName(StationResult result) {
     return "error";
 }
 
-DongleSession::DongleSession(HidSystem& hid, std::string path, int timeoutS, std::int64_t startMs)
-    : hid_(hid), path_(std::move(path)), timeoutS_(timeoutS), startMs_(startMs) {
+DongleSession::DongleSession(HidSystem& hid, std::string path, int timeoutS, std::int64_t startMs,
+                             DeviceTextRule decode)
+    : hid_(hid), path_(std::move(path)), timeoutS_(timeoutS), startMs_(startMs), decode_(decode) {
     shared_.startMs = startMs;
 }
 
 DongleSession::DongleSession(std::shared_ptr<HidSystem> hid, std::uint32_t number, std::string path, int timeoutS,
-                             std::int64_t startMs)
+                             std::int64_t startMs, DeviceTextRule decode)
     : ownHid_(std::move(hid)),
       hid_(*ownHid_),
       number_(number),
       path_(std::move(path)),
       timeoutS_(timeoutS),
-      startMs_(startMs) {
+      startMs_(startMs),
+      decode_(decode) {
     shared_.startMs = startMs;
 }
 
@@ -74,7 +76,7 @@ std::optional<std::int64_t> DongleSession::Begin(std::int64_t nowMs) {
         return End(StationResult::Error, nowMs, OpenFailure(path_, opened.error, {}).message);
     }
     link_.emplace(hid_, std::move(opened.device), path_);
-    Result<DongleInfo> info = link_->QueryInfo();
+    Result<DongleInfo> info = link_->QueryInfo(decode_);
     if (!info.ok()) {
         return link_->StillPresent() ? End(StationResult::Error, nowMs, info.failure().message)
                                      : End(StationResult::PulledOut, nowMs);

@@ -42,11 +42,12 @@ struct SessionSnapshot {
 // can run sessions on their own threads or, in tests, step them one after another on a fake clock.
 class DongleSession {
 public:
-    DongleSession(HidSystem& hid, std::string path, int timeoutS, std::int64_t startMs);
+    // `decode` reads the dongle's identification texts.
+    DongleSession(HidSystem& hid, std::string path, int timeoutS, std::int64_t startMs, DeviceTextRule decode);
     // A session that talks through a HID system of its own (a recording's or a replay's view for
     // this dongle's turn), numbered `number` among the station's sessions.
     DongleSession(std::shared_ptr<HidSystem> hid, std::uint32_t number, std::string path, int timeoutS,
-                  std::int64_t startMs);
+                  std::int64_t startMs, DeviceTextRule decode);
 
     // Does the next exchange at `nowMs`; the time of the next step, or nullopt once done.
     std::optional<std::int64_t> Step(std::int64_t nowMs);
@@ -73,6 +74,7 @@ private:
     std::string path_;
     int timeoutS_;
     std::int64_t startMs_;
+    DeviceTextRule decode_;
     std::optional<DongleLink> link_;
     PairingProgress progress_;
     std::int64_t deadlineMs_ = 0;

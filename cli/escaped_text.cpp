@@ -1,6 +1,7 @@
 #include "cli/escaped_text.h"
 
 #include "text/device_text.h"
+#include "text/utf8.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -8,28 +9,8 @@
 namespace lunafer::cli {
 namespace {
 
-DeviceTextRule deviceTextRule = &DecodeDeviceText;
-
 bool IsControl(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 void AppendHex(std::string& out, const char* format, unsigned value) {
@@ -40,13 +21,9 @@ void AppendHex(std::string& out, const char* format, unsigned value) {
 
 }  // namespace
 
-void SetDeviceTextRule(DeviceTextRule rule) {
-    deviceTextRule = rule;
-}
-
-std::string TerminalText(std::string_view bytes) {
+std::string TerminalText(std::string_view text) {
     std::string out;
-    for (const char32_t c : deviceTextRule(bytes)) {
+    for (const char32_t c : DecodeDeviceText(text)) {
         if (IsControl(c)) {
             AppendHex(out, "\\x%02X", static_cast<unsigned>(c));
         } else {
@@ -56,9 +33,9 @@ std::string TerminalText(std::string_view bytes) {
     return out;
 }
 
-std::string JsonString(std::string_view bytes) {
+std::string JsonString(std::string_view text) {
     std::string out = "\"";
-    for (const char32_t c : deviceTextRule(bytes)) {
+    for (const char32_t c : DecodeDeviceText(text)) {
         switch (c) {
             case U'"':
                 out.append("\\\"");

@@ -5,17 +5,16 @@
 
 namespace lunafer::cli {
 
-// How the dongle's 8-bit texts become characters: the platform's rule, the one its window uses
-// (lunafer::DecodeDeviceText on Linux, the ANSI code page on Windows). The composition root sets
-// it once, before any command runs; until then it is the Linux rule.
-using DeviceTextRule = std::u32string (*)(std::string_view bytes);
-void SetDeviceTextRule(DeviceTextRule rule);
+// lunaferctl's texts on their way out. Each takes text that is already UTF-8 (the dongle's bytes
+// were decoded once, by the program's DeviceTextRule) and never decodes it again. Should a text
+// not be valid UTF-8 after all (a path as the system gave it), its bytes are read as Latin-1, one
+// character each, so that none is lost.
 
 // For a terminal: UTF-8, with control characters written as \xNN, so a device cannot move the
 // cursor or change the terminal.
-std::string TerminalText(std::string_view bytes);
+std::string TerminalText(std::string_view text);
 
 // A JSON string literal, quotes included; pure ASCII: every other character becomes \uXXXX.
-std::string JsonString(std::string_view bytes);
+std::string JsonString(std::string_view text);
 
 }  // namespace lunafer::cli

@@ -125,10 +125,11 @@ private:
                 }
             }
             ++started_;
-            auto session = setup_.sessionHid
-                               ? std::make_shared<DongleSession>(setup_.sessionHid(started_), started_, path,
-                                                                 options_.pairTimeoutS, now)
-                               : std::make_shared<DongleSession>(setup_.hid, path, options_.pairTimeoutS, now);
+            auto session =
+                setup_.sessionHid
+                    ? std::make_shared<DongleSession>(setup_.sessionHid(started_), started_, path,
+                                                      options_.pairTimeoutS, now, setup_.deviceText)
+                    : std::make_shared<DongleSession>(setup_.hid, path, options_.pairTimeoutS, now, setup_.deviceText);
             known_[path] = Known{session, "", 0, std::nullopt};
             setup_.runner.Start(std::move(session));
         }

@@ -11,6 +11,7 @@
 #include "cli/options.h"
 #include "cli/session_runner.h"
 #include "hid/hid_system.h"
+#include "text/device_text.h"
 
 namespace lunafer::cli {
 
@@ -26,6 +27,7 @@ struct StationSetup {
     // The HID system of each dongle's turn, numbered 1, 2, 3... in the order they start (a
     // recording or replay keeps each turn's conversation apart); without it every turn uses `hid`.
     std::function<std::shared_ptr<HidSystem>(std::uint32_t session)> sessionHid = {};
+    DeviceTextRule deviceText = &Utf8OrLatin1;  // how the dongle's texts are read: the platform's rule
 };
 
 // Delay before an interface that was listed at a removal is paired again with --repeat.

@@ -35,7 +35,7 @@ class CheckingControl final : public DialogControl {
 public:
     CheckingControl(CheckingHost& host, int id) : host_(host), id_(id) {}
     void SetWindowText(std::string_view utf8) override;
-    void SetDeviceText(std::string_view bytes) override;
+    void SetDeviceText(const DeviceBytes& bytes) override;
     void Hide() override {}
     std::string text;
 
@@ -114,9 +114,9 @@ void CheckingControl::SetWindowText(std::string_view utf8) {
     host_.CheckPaint(id_, utf8, false);
 }
 
-void CheckingControl::SetDeviceText(std::string_view bytes) {
-    text = bytes;
-    host_.CheckPaint(id_, bytes, true);
+void CheckingControl::SetDeviceText(const DeviceBytes& bytes) {
+    text = bytes.view();
+    host_.CheckPaint(id_, bytes.view(), true);
 }
 
 // The window as a whole, between two events.

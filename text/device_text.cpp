@@ -23,4 +23,12 @@ std::u32string DecodeDeviceText(std::string_view bytes) {
     return text;
 }
 
+std::string Utf8OrLatin1(const DeviceBytes& bytes) {
+    std::string text;
+    for (const char32_t c : DecodeDeviceText(bytes.view())) {
+        AppendUtf8(text, c);
+    }
+    return text;
+}
+
 }  // namespace lunafer

@@ -22,7 +22,7 @@ void SetText(DialogControl* control, std::string_view utf8) {
     }
 }
 
-void SetDeviceText(DialogControl* control, std::string_view bytes) {
+void SetDeviceText(DialogControl* control, const DeviceBytes& bytes) {
     if (control != nullptr) {
         control->SetDeviceText(bytes);
     }

@@ -16,17 +16,16 @@
 #include "cli/options.h"
 #include "cli/replay_clock.h"
 #include "cli/simulated_machine.h"
+#include "hid/dongle_exchange.h"
 #include "hid/record/recording_hid.h"
 #include "hid/record/replay_session.h"
 #include "lunafer_version.h"
 #include "text/shown_argument.h"
-#include "ui/lunafer_dlg.h"
 
 using namespace lunafer;
 using namespace lunafer::cli;
 
 int main(int argc, char** argv) {
-    SetDeviceTextRule(PlatformDeviceTextRule());
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     StdioConsole console;
     const std::variant<Options, UsageError> parsed = ParseArguments(arguments);
@@ -97,7 +96,7 @@ int main(int argc, char** argv) {
         replayClock = std::make_unique<ReplayClock>(*replay, systemClock, replay->speed());
     }
     Clock& clock = replayClock ? static_cast<Clock&>(*replayClock) : systemClock;
-    Context context{recording ? *recording : *hid, clock, console, advice};
+    Context context{recording ? *recording : *hid, clock, console, advice, PlatformDeviceTextRule()};
     const int code = RunCommand(options, context);
     if (const std::optional<std::string> notice = writer ? writer->ExitNotice() : std::nullopt) {
         console.Err("lunaferctl: " + ShownArgument(*notice) + "\n");

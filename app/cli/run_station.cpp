@@ -6,6 +6,7 @@
 #include <mutex>
 #include <variant>
 
+#include "app/cli/device_text_rule.h"
 #include "app/cli/platform_device_events.h"
 #include "app/cli/platform_hid.h"
 #include "app/cli/platform_log_file.h"
@@ -36,7 +37,7 @@ int LiveStation(const Options& options, Console& console, LogFile* log, HidSyste
                 Clock& clock, record::RecordingWriter* writer) {
     if (writer == nullptr) {
         ThreadedRunner runner(clock);  // destroyed first: no thread outlives what it uses
-        StationSetup setup{hid, clock, console, events, runner, log, UnixMs, {}};
+        StationSetup setup{hid, clock, console, events, runner, log, UnixMs, {}, PlatformDeviceTextRule()};
         return RunStation(options, setup);
     }
     record::RecordingHidSystem listings(hid, *writer, WANTED_VID, WANTED_PID);
@@ -45,7 +46,8 @@ int LiveStation(const Options& options, Console& console, LogFile* log, HidSyste
     int code = 0;
     {
         ThreadedRunner runner(recordedClock);
-        StationSetup setup{listings, recordedClock, console, recordedEvents, runner, log, UnixMs, {}};
+        StationSetup setup{listings, recordedClock, console, recordedEvents,          runner,
+                           log,      UnixMs,        {},      PlatformDeviceTextRule()};
         setup.sessionHid = [&hid, writer](std::uint32_t session) {
             return std::make_shared<record::RecordingHidSystem>(hid, *writer, WANTED_VID, WANTED_PID, session);
         };
@@ -82,7 +84,7 @@ int ReplayedStation(const Options& options, Console& console, LogFile* log, Cloc
     record::ReplayHidSystem listings(session);
     InlineRunner runner(time,
                         [&session](const DongleSession& turn) { return session.NextCallUs(turn.number()) / 1000; });
-    StationSetup setup{listings, time, console, time, runner, log, UnixMs, {}};
+    StationSetup setup{listings, time, console, time, runner, log, UnixMs, {}, PlatformDeviceTextRule()};
     setup.sessionHid = [&session](std::uint32_t turn) {
         return std::make_shared<record::ReplayHidSystem>(session, turn);
     };
