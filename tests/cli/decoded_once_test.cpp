@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "app/cli/device_text_rule.h"
-#include "cli/session_runner.h"
-#include "cli/station.h"
+#include "cli/station/session_runner.h"
+#include "cli/station/station.h"
 #include "tests/cli/station_fixture.h"
 #include "text/utf8.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cli/device_events.h"
-#include "cli/log_file.h"
-#include "cli/station.h"
+#include "cli/station/log_file.h"
+#include "cli/station/station.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace lunafer::cli::fixture {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/dongle_session.h"
+#include "cli/station/dongle_session.h"
 
 namespace lunafer::cli {
 

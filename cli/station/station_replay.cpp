@@ -1,4 +1,4 @@
-#include "cli/station_replay.h"
+#include "cli/station/station_replay.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "cli/station_record.h"
+#include "cli/station/station_record.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "cli/station_recording.h"
+#include "cli/station/station_recording.h"
 
 namespace lunafer::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/log_file.h"
+#include "cli/station/log_file.h"
 
 #include "text/shown_argument.h"
 

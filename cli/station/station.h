@@ -7,9 +7,9 @@
 #include "cli/clock.h"
 #include "cli/console.h"
 #include "cli/device_events.h"
-#include "cli/log_file.h"
 #include "cli/options.h"
-#include "cli/session_runner.h"
+#include "cli/station/log_file.h"
+#include "cli/station/session_runner.h"
 #include "hid/hid_system.h"
 #include "text/device_text.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/dongle_session.h"
 #include "cli/json_object.h"
+#include "cli/station/dongle_session.h"
 
 namespace lunafer::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/session_runner.h"
+#include "cli/station/session_runner.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "cli/dongle_session.h"
+#include "cli/station/dongle_session.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "cli/station.h"
+#include "cli/station/station.h"
 
 #include <algorithm>
 #include <map>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/escaped_text.h"
-#include "cli/station_board.h"
-#include "cli/station_record.h"
+#include "cli/station/station_board.h"
+#include "cli/station/station_record.h"
 #include "hid/dongle_exchange.h"
 #include "text/shown_argument.h"
 

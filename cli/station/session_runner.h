@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/clock.h"
-#include "cli/dongle_session.h"
+#include "cli/station/dongle_session.h"
 
 namespace lunafer::cli {
 
