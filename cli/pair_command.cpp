@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "cli/command_set.h"
+#include "cli/connection.h"
 #include "cli/escaped_text.h"
 #include "cli/output.h"
 #include "cli/pairing_progress.h"

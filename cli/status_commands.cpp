@@ -1,4 +1,5 @@
 #include "cli/command_set.h"
+#include "cli/connection.h"
 #include "cli/escaped_text.h"
 #include "cli/output.h"
 #include "hid/dongle_exchange.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "cli/command_set.h"
+#include "cli/connection.h"
 #include "hid/dongle_exchange.h"
 #include "protocol/commands.h"
 
