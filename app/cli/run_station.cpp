@@ -11,7 +11,6 @@
 #include "app/cli/platform_hid.h"
 #include "app/cli/platform_log_file.h"
 #include "app/cli/system_clock.h"
-#include "cli/serialized_hid_system.h"
 #include "cli/simulated_arrivals.h"
 #include "cli/simulated_machine.h"
 #include "cli/station/station.h"
@@ -20,6 +19,7 @@
 #include "hid/dongle_exchange.h"
 #include "hid/record/recording_hid.h"
 #include "hid/record/replay_session.h"
+#include "hid/serialized_hid_system.h"
 #include "lunafer_version.h"
 #include "text/shown_argument.h"
 

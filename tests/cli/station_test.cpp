@@ -7,10 +7,10 @@
 #include <set>
 #include <thread>
 
-#include "cli/serialized_hid_system.h"
 #include "cli/simulated_arrivals.h"
 #include "cli/simulated_machine.h"
 #include "cli/station/station_record.h"
+#include "hid/serialized_hid_system.h"
 #include "tests/cli/station_fixture.h"
 #include "tests/support/await_within.h"
 

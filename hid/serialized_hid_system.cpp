@@ -1,8 +1,8 @@
-#include "cli/serialized_hid_system.h"
+#include "hid/serialized_hid_system.h"
 
 #include <utility>
 
-namespace lunafer::cli {
+namespace lunafer {
 namespace {
 
 class SerializedDevice final : public HidDevice {
@@ -49,4 +49,4 @@ OpenResult SerializedHidSystem::Open(const std::string& path) {
     return opened;
 }
 
-}  // namespace lunafer::cli
+}  // namespace lunafer

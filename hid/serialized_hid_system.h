@@ -4,7 +4,7 @@
 
 #include "hid/hid_system.h"
 
-namespace lunafer::cli {
+namespace lunafer {
 
 // Lets the station's threads share one HID system: its calls take `mutex` one at a time. With
 // `lockDevices` the devices it opens take the same lock for each call and for their closing, as
@@ -24,4 +24,4 @@ private:
     bool lockDevices_;
 };
 
-}  // namespace lunafer::cli
+}  // namespace lunafer
