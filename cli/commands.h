@@ -1,9 +1,9 @@
 #pragma once
 
-#include "cli/clock.h"
 #include "cli/console.h"
 #include "cli/dongle_link.h"
 #include "cli/options.h"
+#include "hid/clock.h"
 #include "hid/hid_system.h"
 #include "text/device_text.h"
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/clock.h"
 #include "cli/failure.h"
+#include "hid/clock.h"
 #include "hid/hid_system.h"
 #include "protocol/hid_report.h"
 #include "protocol/info_reply.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <mutex>
 
-#include "cli/clock.h"
-#include "cli/device_events.h"
 #include "cli/simulated_machine.h"
+#include "hid/clock.h"
+#include "hid/device_events.h"
 
 namespace lunafer::cli {
 
@@ -17,7 +17,7 @@ public:
     SimulatedArrivals(SimulatedMachine& machine, Clock& clock, std::mutex& mutex)
         : machine_(machine), clock_(clock), mutex_(mutex), startMs_(clock.NowMs()) {}
 
-    DeviceEvent Wait(int ms) override {
+    DeviceChange Wait(int ms) override {
         std::int64_t wait = ms;
         {
             const std::lock_guard lock(mutex_);

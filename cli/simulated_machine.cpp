@@ -122,8 +122,8 @@ std::uint32_t SimulatedMachine::Random(std::uint32_t below) {
     return below == 0 ? 0 : random_ % below;
 }
 
-DeviceEvent SimulatedMachine::Advance(std::int64_t nowMs) {
-    DeviceEvent event = DeviceEvent::None;
+DeviceChange SimulatedMachine::Advance(std::int64_t nowMs) {
+    DeviceChange event = DeviceChange::None;
     for (Dongle& dongle : dongles_) {
         if (dongle.left || dongle.arriveAtMs > nowMs) {
             continue;
@@ -131,7 +131,7 @@ DeviceEvent SimulatedMachine::Advance(std::int64_t nowMs) {
         if (!dongle.arrived) {
             dongle.arrived = true;
             system_.Plug(dongle.id);
-            event = DeviceEvent::Arrival;
+            event = DeviceChange::Arrival;
             continue;
         }
         if (!dongle.leaveAtMs) {
@@ -146,8 +146,8 @@ DeviceEvent SimulatedMachine::Advance(std::int64_t nowMs) {
         if (dongle.leaveAtMs && *dongle.leaveAtMs <= nowMs) {
             dongle.left = true;
             system_.Unplug(dongle.id);
-            if (event == DeviceEvent::None) {
-                event = DeviceEvent::Removal;
+            if (event == DeviceChange::None) {
+                event = DeviceChange::Removal;
             }
         }
     }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/device_events.h"
 #include "cli/options.h"
+#include "hid/device_events.h"
 #include "hid/hid_system.h"
 #include "hid/sim/virtual_hid_system.h"
 
@@ -28,7 +28,7 @@ public:
 
     // Plugs and unplugs the arrivals due by `nowMs` (time since the station started); Arrival when
     // any came, else Removal when any went.
-    DeviceEvent Advance(std::int64_t nowMs);
+    DeviceChange Advance(std::int64_t nowMs);
     // When the next arrival or departure is due, if one is known yet.
     std::optional<std::int64_t> NextChangeMs() const;
 

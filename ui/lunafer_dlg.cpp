@@ -182,10 +182,10 @@ void CLunaferDlg::RegisterHotplugMonitor() {
     }
 }
 
-bool CLunaferDlg::OnDeviceChange(std::uint32_t eventType, std::uintptr_t /*eventData*/) {
-    if (eventType == DBT_DEVICEARRIVAL) {
+bool CLunaferDlg::OnDeviceChange(DeviceChange change) {
+    if (change == DeviceChange::Arrival) {
         OnHidArrival();
-    } else if (eventType == DBT_DEVICEREMOVECOMPLETE) {
+    } else if (change == DeviceChange::Removal) {
         OnRemoveComplete();
     }
     return true;

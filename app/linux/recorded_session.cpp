@@ -34,12 +34,11 @@ void RecordingDeviceEvents::SetListener(Listener listener) {
         inner_.SetListener({});
         return;
     }
-    inner_.SetListener([this, listener = std::move(listener)](std::uint32_t eventType) {
-        if (eventType == DBT_DEVICEARRIVAL || eventType == DBT_DEVICEREMOVECOMPLETE) {
-            writer_.Append(record::DeviceEvent{eventType == DBT_DEVICEARRIVAL ? record::DeviceEventKind::Arrival
-                                                                              : record::DeviceEventKind::Removal});
+    inner_.SetListener([this, listener = std::move(listener)](DeviceChange change) {
+        if (change != DeviceChange::None) {
+            writer_.Append(record::DeviceEvent{change});
         }
-        listener(eventType);
+        listener(change);
     });
 }
 
@@ -64,7 +63,7 @@ void ReplayWindowEvents::Deliver(const record::WindowEvent& event) {
     }
     if (const auto* device = std::get_if<record::DeviceEvent>(&event)) {
         if (listener_) {
-            listener_(device->kind == record::DeviceEventKind::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE);
+            listener_(device->kind);
         }
         return;
     }

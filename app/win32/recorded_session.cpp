@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/win32/warning.h"
+#include "hid/win32/device_change_message.h"
 #include "hid/win32/wide_text.h"
 #include "lunafer_version.h"
 #include "text/shown_argument.h"
@@ -52,10 +53,7 @@ MainDialogHooks RecordedSession::Hooks() {
     MainDialogHooks hooks;
     if (writer_) {
         hooks.clicked = [this](int id) { writer_->Append(record::ButtonClick{id}); };
-        hooks.deviceChanged = [this](std::uint32_t type) {
-            writer_->Append(record::DeviceEvent{type == DBT_DEVICEARRIVAL ? record::DeviceEventKind::Arrival
-                                                                          : record::DeviceEventKind::Removal});
-        };
+        hooks.deviceChanged = [this](DeviceChange change) { writer_->Append(record::DeviceEvent{change}); };
     }
     if (session_) {
         hooks.pace = speed_;
@@ -69,9 +67,7 @@ MainDialogHooks RecordedSession::Hooks() {
                     return;
                 }
                 if (const auto* device = std::get_if<record::DeviceEvent>(&event)) {
-                    const WPARAM type =
-                        device->kind == record::DeviceEventKind::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
-                    ::PostMessageW(window_, WM_POSTED_DEVICECHANGE, type, 0);
+                    ::PostMessageW(window_, WM_POSTED_DEVICECHANGE, MessageOfDeviceChange(device->kind), 0);
                     return;
                 }
                 const auto* click = std::get_if<record::ButtonClick>(&event);

@@ -65,16 +65,16 @@ public:
             if (due) {
                 wait = std::min(wait, *due - now);
             }
-            const DeviceEvent event = setup_.events.Wait(static_cast<int>(std::max<std::int64_t>(wait, 0)));
+            const DeviceChange event = setup_.events.Wait(static_cast<int>(std::max<std::int64_t>(wait, 0)));
             const std::int64_t after = setup_.clock.NowMs();
-            if (event == DeviceEvent::Arrival) {
+            if (event == DeviceChange::Arrival) {
                 // As the window does: let the system finish setting the device up first. Arrivals
                 // in quick succession share one look, put off by each up to a bound.
                 if (!settleSinceMs_) {
                     settleSinceMs_ = after;
                 }
                 scanAtMs_ = std::min<std::int64_t>(after + ARRIVAL_SETTLE_MS, *settleSinceMs_ + MAX_SETTLE_DELAY_MS);
-            } else if (event == DeviceEvent::Removal) {
+            } else if (event == DeviceChange::Removal) {
                 scanAtMs_ = after;  // forget the dongles that went, before another takes their node
             }
         }

@@ -4,12 +4,12 @@
 #include <functional>
 #include <memory>
 
-#include "cli/clock.h"
 #include "cli/console.h"
-#include "cli/device_events.h"
 #include "cli/options.h"
 #include "cli/station/log_file.h"
 #include "cli/station/session_runner.h"
+#include "hid/clock.h"
+#include "hid/device_events.h"
 #include "hid/hid_system.h"
 #include "text/device_text.h"
 

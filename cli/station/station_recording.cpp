@@ -2,11 +2,10 @@
 
 namespace lunafer::cli {
 
-DeviceEvent RecordingDeviceEventSource::Wait(int ms) {
-    const DeviceEvent event = inner_.Wait(ms);
-    if (event != DeviceEvent::None) {
-        writer_.Append(record::DeviceEvent{event == DeviceEvent::Arrival ? record::DeviceEventKind::Arrival
-                                                                         : record::DeviceEventKind::Removal});
+DeviceChange RecordingDeviceEventSource::Wait(int ms) {
+    const DeviceChange event = inner_.Wait(ms);
+    if (event != DeviceChange::None) {
+        writer_.Append(record::DeviceEvent{event});
     }
     return event;
 }

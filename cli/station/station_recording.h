@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "cli/clock.h"
-#include "cli/device_events.h"
+#include "hid/clock.h"
+#include "hid/device_events.h"
 #include "hid/record/recording_writer.h"
 
 namespace lunafer::cli {
@@ -15,7 +15,7 @@ public:
     RecordingDeviceEventSource(DeviceEventSource& inner, record::RecordingWriter& writer)
         : inner_(inner), writer_(writer) {}
 
-    DeviceEvent Wait(int ms) override;
+    DeviceChange Wait(int ms) override;
 
 private:
     DeviceEventSource& inner_;

@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "cli/clock.h"
-#include "cli/device_events.h"
+#include "hid/clock.h"
+#include "hid/device_events.h"
 #include "hid/record/replay_session.h"
 
 namespace lunafer::cli {
@@ -27,7 +27,7 @@ public:
     std::int64_t NowMs() override { return nowMs_; }
     bool Sleep(int ms) override;
     bool Interrupted() override;
-    DeviceEvent Wait(int ms) override;
+    DeviceChange Wait(int ms) override;
 
 private:
     void AdvanceTo(std::int64_t ms);

@@ -178,10 +178,10 @@ TEST(StationPlugging, PulledOutMidPairingIsRecordedAndPairedAgainWhenReplugged) 
     run.clock.onSleep = [&](int) {
         if (run.clock.now >= 1200 && hid.IsPlugged(id) && run.log.Lines().size() == 1) {
             hid.Unplug(id);
-            events.queue.push_back(DeviceEvent::Removal);
+            events.queue.push_back(DeviceChange::Removal);
         } else if (run.clock.now >= 3000 && !hid.IsPlugged(id)) {
             hid.Plug(id);
-            events.queue.push_back(DeviceEvent::Arrival);
+            events.queue.push_back(DeviceChange::Arrival);
         }
         run.clock.interrupted = run.log.Lines().size() >= 3 || run.clock.now > 60000;
     };
@@ -223,7 +223,7 @@ TEST(StationPlugging, ADongleIsOpenedWhenTheSettleAfterTheLastArrivalIsOver) {
     const auto plugAt = [&](std::int64_t at, sim::VirtualHidSystem::InterfaceId id) {
         if (run.clock.now >= at && !virtualHid.IsPlugged(id)) {
             virtualHid.Plug(id);
-            events.queue.push_back(DeviceEvent::Arrival);
+            events.queue.push_back(DeviceChange::Arrival);
         }
     };
     run.clock.onSleep = [&](int) {
@@ -260,7 +260,7 @@ TEST_P(StaysPluggedTest, IsPairedAgainOnlyWithRepeat) {
     // Another device's arrival now and then makes the station look again.
     run.clock.onSleep = [&, inner = run.clock.onSleep](int sleeps) {
         if (sleeps % 20 == 0) {
-            events.queue.push_back(DeviceEvent::Arrival);
+            events.queue.push_back(DeviceChange::Arrival);
         }
         inner(sleeps);
     };
@@ -379,9 +379,9 @@ public:
 
 class IdleEvents final : public DeviceEventSource {
 public:
-    DeviceEvent Wait(int ms) override {
+    DeviceChange Wait(int ms) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return DeviceEvent::None;
+        return DeviceChange::None;
     }
 };
 

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-namespace lunafer::cli {
+namespace lunafer {
 
-// The command logic's pacing: the real program sleeps, tests move a fake clock instantly.
+// The pacing of a caller that waits between exchanges (lunaferctl's commands and station, the
+// virtual arrivals): the real program sleeps, tests move a fake clock instantly.
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -15,4 +16,4 @@ public:
     virtual bool Interrupted() = 0;
 };
 
-}  // namespace lunafer::cli
+}  // namespace lunafer

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace lunafer::cli {
+#include "hid/device_change.h"
 
-enum class DeviceEvent { None, Arrival, Removal };
+namespace lunafer {
 
 // The machine's hot-plug events, as the station waits for them: udev's monitor on Linux, device
 // notifications on Windows, the arrivals of virtual dongles with --simulate.
@@ -11,7 +11,7 @@ public:
     virtual ~DeviceEventSource() = default;
     // Waits at most `ms` for devices to come or go; Arrival when any came, else Removal when any
     // went, else None. Several events waiting are taken together.
-    virtual DeviceEvent Wait(int ms) = 0;
+    virtual DeviceChange Wait(int ms) = 0;
 };
 
-}  // namespace lunafer::cli
+}  // namespace lunafer
