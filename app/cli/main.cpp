@@ -15,10 +15,10 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/replay_clock.h"
-#include "cli/simulated_machine.h"
 #include "hid/dongle_exchange.h"
 #include "hid/record/recording_hid.h"
 #include "hid/record/replay_session.h"
+#include "hid/sim/simulated_machine.h"
 #include "lunafer_version.h"
 #include "text/shown_argument.h"
 
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         });
         hid = std::make_unique<record::ReplayHidSystem>(*replay);
     } else if (options.simulate) {
-        hid = std::make_unique<SimulatedMachine>(options.sim);
+        hid = std::make_unique<sim::SimulatedMachine>(options.sim);
     } else {
         hid = MakePlatformHidSystem();
         advice = PlatformAccessAdvice();

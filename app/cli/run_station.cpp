@@ -11,8 +11,6 @@
 #include "app/cli/platform_hid.h"
 #include "app/cli/platform_log_file.h"
 #include "app/cli/system_clock.h"
-#include "cli/simulated_arrivals.h"
-#include "cli/simulated_machine.h"
 #include "cli/station/station.h"
 #include "cli/station/station_recording.h"
 #include "cli/station/station_replay.h"
@@ -20,6 +18,8 @@
 #include "hid/record/recording_hid.h"
 #include "hid/record/replay_session.h"
 #include "hid/serialized_hid_system.h"
+#include "hid/sim/simulated_arrivals.h"
+#include "hid/sim/simulated_machine.h"
 #include "lunafer_version.h"
 #include "text/shown_argument.h"
 
@@ -125,9 +125,9 @@ int RunStationCommand(const Options& options, Console& console) {
     }
     std::mutex hidMutex;
     if (options.simulate) {
-        SimulatedMachine machine(options.sim);
+        sim::SimulatedMachine machine(options.sim);
         SerializedHidSystem hid(machine, hidMutex, true);
-        SimulatedArrivals events(machine, clock, hidMutex);
+        sim::SimulatedArrivals events(machine, clock, hidMutex);
         return LiveStation(options, console, log.get(), hid, events, clock, writer.get());
     }
     const std::unique_ptr<HidSystem> platform = MakePlatformHidSystem();

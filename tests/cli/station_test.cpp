@@ -7,10 +7,10 @@
 #include <set>
 #include <thread>
 
-#include "cli/simulated_arrivals.h"
-#include "cli/simulated_machine.h"
 #include "cli/station/station_record.h"
 #include "hid/serialized_hid_system.h"
+#include "hid/sim/simulated_arrivals.h"
+#include "hid/sim/simulated_machine.h"
 #include "tests/cli/station_fixture.h"
 #include "tests/support/await_within.h"
 
@@ -47,10 +47,10 @@ struct StationRun {
     // The whole station on `--sim-arrivals` virtual dongles, until `records` outcomes are logged
     // or ten minutes of the fake clock have passed.
     int RunArrivals(const Options& options, std::size_t records) {
-        SimulatedMachine machine(options.sim);
+        sim::SimulatedMachine machine(options.sim);
         std::mutex mutex;
         SerializedHidSystem hid(machine, mutex, true);
-        SimulatedArrivals events(machine, clock, mutex);
+        sim::SimulatedArrivals events(machine, clock, mutex);
         StopAt(records, 10 * 60 * 1000);
         return Run(options, hid, events);
     }

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
-#include "hid/device_events.h"
+#include "hid/device_change.h"
 #include "hid/hid_system.h"
+#include "hid/sim/simulation_options.h"
 #include "hid/sim/virtual_hid_system.h"
 
-namespace lunafer::cli {
+namespace lunafer::sim {
 
 // `--simulate`: virtual dongles among other interfaces, set up as the options say. Implements the
 // HID system port, and pulls a dongle out after the asked number of status polls. With arrivals
@@ -24,7 +24,7 @@ public:
     std::optional<std::vector<std::string>> ListInterfacePaths() override;
     OpenResult Open(const std::string& path) override;
 
-    sim::VirtualHidSystem& system() { return system_; }
+    VirtualHidSystem& system() { return system_; }
 
     // Plugs and unplugs the arrivals due by `nowMs` (time since the station started); Arrival when
     // any came, else Removal when any went.
@@ -41,7 +41,7 @@ public:
 
 private:
     struct Dongle {
-        sim::VirtualHidSystem::InterfaceId id;
+        VirtualHidSystem::InterfaceId id;
         std::string path;
         std::shared_ptr<PollCounter> counter;
         std::int64_t arriveAtMs = 0;
@@ -50,13 +50,13 @@ private:
         bool arrived = false;
         bool left = false;  // also for the dongles plugged in from the start: they never leave
     };
-    void AddArrivals(const SimulationOptions& options, sim::FirmwareConfig firmware);
+    void AddArrivals(const SimulationOptions& options, FirmwareConfig firmware);
     std::uint32_t Random(std::uint32_t below);
 
-    sim::VirtualHidSystem system_;
+    VirtualHidSystem system_;
     std::vector<Dongle> dongles_;
     std::shared_ptr<PollCounter> counter_;
     std::uint32_t random_;
 };
 
-}  // namespace lunafer::cli
+}  // namespace lunafer::sim

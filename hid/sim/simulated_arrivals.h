@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <mutex>
 
-#include "cli/simulated_machine.h"
 #include "hid/clock.h"
 #include "hid/device_events.h"
+#include "hid/sim/simulated_machine.h"
 
-namespace lunafer::cli {
+namespace lunafer::sim {
 
 // The virtual dongles' plugging as the station's device events: waits on `clock` until the next
 // arrival or departure the machine has due, and makes it happen under `mutex` (the lock that the
@@ -39,4 +39,4 @@ private:
     std::int64_t startMs_;
 };
 
-}  // namespace lunafer::cli
+}  // namespace lunafer::sim

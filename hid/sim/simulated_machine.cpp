@@ -1,10 +1,10 @@
-#include "cli/simulated_machine.h"
+#include "hid/sim/simulated_machine.h"
 
 #include <utility>
 
 #include "protocol/commands.h"
 
-namespace lunafer::cli {
+namespace lunafer::sim {
 namespace {
 
 // Polls per pairing stage: short, so a simulated pairing ends within about a second.
@@ -21,8 +21,8 @@ constexpr std::uint32_t STAY_SPREAD_MS = 1000;
 // counts the devices open on the dongle.
 class UnpluggingDevice final : public HidDevice {
 public:
-    UnpluggingDevice(std::unique_ptr<HidDevice> inner, sim::VirtualHidSystem& system,
-                     sim::VirtualHidSystem::InterfaceId id, std::shared_ptr<SimulatedMachine::PollCounter> counter)
+    UnpluggingDevice(std::unique_ptr<HidDevice> inner, VirtualHidSystem& system, VirtualHidSystem::InterfaceId id,
+                     std::shared_ptr<SimulatedMachine::PollCounter> counter)
         : inner_(std::move(inner)), system_(system), id_(id), counter_(std::move(counter)) {
         ++counter_->openDevices;
         counter_->everOpened = true;
@@ -44,18 +44,17 @@ public:
 
 private:
     std::unique_ptr<HidDevice> inner_;
-    sim::VirtualHidSystem& system_;
-    sim::VirtualHidSystem::InterfaceId id_;
+    VirtualHidSystem& system_;
+    VirtualHidSystem::InterfaceId id_;
     std::shared_ptr<SimulatedMachine::PollCounter> counter_;
 };
 
-sim::FirmwareConfig Firmware(const SimulationOptions& options, SimPairing pairing) {
-    sim::FirmwareConfig firmware;
+FirmwareConfig Firmware(const SimulationOptions& options, SimPairing pairing) {
+    FirmwareConfig firmware;
     if (options.firmware == SimFirmware::Old) {
-        firmware.infoText1 = std::string(sim::OLD_FIRMWARE_INFO_TEXT1);
+        firmware.infoText1 = std::string(OLD_FIRMWARE_INFO_TEXT1);
     }
-    firmware.pairingOutcome =
-        pairing == SimPairing::Failure ? sim::PairingOutcome::Failure : sim::PairingOutcome::Success;
+    firmware.pairingOutcome = pairing == SimPairing::Failure ? PairingOutcome::Failure : PairingOutcome::Success;
     firmware.pollsPerStage = pairing == SimPairing::Never ? SIM_POLLS_NEVER : SIM_POLLS_PER_STAGE;
     return firmware;
 }
@@ -65,22 +64,21 @@ sim::FirmwareConfig Firmware(const SimulationOptions& options, SimPairing pairin
 SimulatedMachine::SimulatedMachine(const SimulationOptions& options)
     : counter_(std::make_shared<PollCounter>(PollCounter{0, options.unplugAfterPolls})),
       random_(options.seed * 2654435761U + 1U) {
-    sim::FirmwareConfig firmware = Firmware(options, options.pairing);
+    FirmwareConfig firmware = Firmware(options, options.pairing);
     if (options.arrivals > 0) {
-        system_.Unplug(sim::PopulateScenario(system_, {firmware, true}));  // the arrivals come instead
+        system_.Unplug(PopulateScenario(system_, {firmware, true}));  // the arrivals come instead
         AddArrivals(options, firmware);
         return;
     }
     if (options.dongles > 0) {
-        dongles_.push_back({sim::PopulateScenario(system_, {firmware, true}), sim::VirtualDonglePath(1), counter_, 0,
+        dongles_.push_back({PopulateScenario(system_, {firmware, true}), VirtualDonglePath(1), counter_, 0,
                             std::nullopt, 0, true, true});
     } else {
-        system_.AddForeignInterface(
-            sim::VirtualInterfacePath("vid_046d&pid_c077", sim::FIRST_FOREIGN_SERIAL));  // a mouse
+        system_.AddForeignInterface(VirtualInterfacePath("vid_046d&pid_c077", FIRST_FOREIGN_SERIAL));  // a mouse
     }
     for (int serial = 2; serial <= options.dongles; ++serial) {
         firmware.seed = static_cast<std::uint32_t>(serial);
-        std::string path = sim::VirtualDonglePath(serial);
+        std::string path = VirtualDonglePath(serial);
         dongles_.push_back({system_.AddDongle(firmware, path), path, counter_, 0, std::nullopt, 0, true, true});
     }
     for (const Dongle& dongle : dongles_) {
@@ -89,7 +87,7 @@ SimulatedMachine::SimulatedMachine(const SimulationOptions& options)
     }
 }
 
-void SimulatedMachine::AddArrivals(const SimulationOptions& options, sim::FirmwareConfig firmware) {
+void SimulatedMachine::AddArrivals(const SimulationOptions& options, FirmwareConfig firmware) {
     std::int64_t at = 0;
     for (int i = 0; i < options.arrivals; ++i) {
         at += options.arrivalGapMs > 0 ? Random(static_cast<std::uint32_t>(options.arrivalGapMs) + 1) : 0;
@@ -104,7 +102,7 @@ void SimulatedMachine::AddArrivals(const SimulationOptions& options, sim::Firmwa
             }
         }
         firmware.seed = static_cast<std::uint32_t>(i + 2);
-        const std::string path = sim::VirtualDonglePath(i + 2);
+        const std::string path = VirtualDonglePath(i + 2);
         const auto id = system_.AddDongle(firmware, path);
         system_.Unplug(id);
         system_.faults(id).silent = options.silent;
@@ -187,4 +185,4 @@ OpenResult SimulatedMachine::Open(const std::string& path) {
     return opened;
 }
 
-}  // namespace lunafer::cli
+}  // namespace lunafer::sim
