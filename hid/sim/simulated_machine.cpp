@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "hid/forwarding_hid.h"
 #include "protocol/commands.h"
 
 namespace lunafer::sim {
@@ -19,11 +20,11 @@ constexpr std::uint32_t STAY_SPREAD_MS = 1000;
 
 // Counts status queries on their way to the virtual device and pulls the dongle out when told to;
 // counts the devices open on the dongle.
-class UnpluggingDevice final : public HidDevice {
+class UnpluggingDevice final : public ForwardingHidDevice {
 public:
     UnpluggingDevice(std::unique_ptr<HidDevice> inner, VirtualHidSystem& system, VirtualHidSystem::InterfaceId id,
                      std::shared_ptr<SimulatedMachine::PollCounter> counter)
-        : inner_(std::move(inner)), system_(system), id_(id), counter_(std::move(counter)) {
+        : ForwardingHidDevice(std::move(inner)), system_(system), id_(id), counter_(std::move(counter)) {
         ++counter_->openDevices;
         counter_->everOpened = true;
     }
@@ -36,14 +37,10 @@ public:
             ++counter_->polls > *counter_->unplugAfter) {
             system_.Unplug(id_);
         }
-        return inner_->Write(report, timeoutMs);
+        return ForwardingHidDevice::Write(report, timeoutMs);
     }
 
-    ReadOutcome Read(HidReport& buffer, int timeoutMs) override { return inner_->Read(buffer, timeoutMs); }
-    std::int64_t NowMs() const override { return inner_->NowMs(); }
-
 private:
-    std::unique_ptr<HidDevice> inner_;
     VirtualHidSystem& system_;
     VirtualHidSystem::InterfaceId id_;
     std::shared_ptr<SimulatedMachine::PollCounter> counter_;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cli/station/station_record.h"
+#include "hid/forwarding_hid.h"
 #include "hid/serialized_hid_system.h"
 #include "hid/sim/simulated_arrivals.h"
 #include "hid/sim/simulated_machine.h"
@@ -195,18 +196,16 @@ TEST(StationPlugging, PulledOutMidPairingIsRecordedAndPairedAgainWhenReplugged) 
 }
 
 // Remembers when each path was opened, on the fake clock.
-class TimedOpens final : public HidSystem {
+class TimedOpens final : public ForwardingHidSystem {
 public:
-    TimedOpens(HidSystem& inner, Clock& clock) : inner_(inner), clock_(clock) {}
-    std::optional<std::vector<std::string>> ListInterfacePaths() override { return inner_.ListInterfacePaths(); }
+    TimedOpens(HidSystem& inner, Clock& clock) : ForwardingHidSystem(inner), clock_(clock) {}
     OpenResult Open(const std::string& path) override {
         opens.emplace_back(path, clock_.NowMs());
-        return inner_.Open(path);
+        return ForwardingHidSystem::Open(path);
     }
     std::vector<std::pair<std::string, std::int64_t>> opens;
 
 private:
-    HidSystem& inner_;
     Clock& clock_;
 };
 
@@ -411,13 +410,12 @@ private:
     Gate& gate_;
 };
 
-class GatedSystem final : public HidSystem {
+class GatedSystem final : public ForwardingHidSystem {
 public:
     GatedSystem(HidSystem& inner, std::string gatedPath, Gate& gate)
-        : inner_(inner), gatedPath_(std::move(gatedPath)), gate_(gate) {}
-    std::optional<std::vector<std::string>> ListInterfacePaths() override { return inner_.ListInterfacePaths(); }
+        : ForwardingHidSystem(inner), gatedPath_(std::move(gatedPath)), gate_(gate) {}
     OpenResult Open(const std::string& path) override {
-        OpenResult opened = inner_.Open(path);
+        OpenResult opened = ForwardingHidSystem::Open(path);
         if (opened.device && path == gatedPath_) {
             opened.device = std::make_unique<GatedDevice>(std::move(opened.device), gate_);
         }
@@ -425,7 +423,6 @@ public:
     }
 
 private:
-    HidSystem& inner_;
     std::string gatedPath_;
     Gate& gate_;
 };
