@@ -1,5 +1,6 @@
 #include "cli/command_set.h"
-#include "cli/device_text.h"
+#include "cli/connection.h"
+#include "cli/escaped_text.h"
 #include "cli/output.h"
 #include "protocol/commands.h"
 #include "ui/texts.h"

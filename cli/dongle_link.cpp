@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "cli/device_text.h"
+#include "cli/escaped_text.h"
 #include "hid/device_path.h"
 #include "hid/dongle_exchange.h"
 #include "hid/interface_presence.h"
@@ -100,7 +100,7 @@ Failure NoDongleFailure() {
 DongleLink::DongleLink(HidSystem& hid, std::unique_ptr<HidDevice> device, std::string path)
     : hid_(&hid), device_(std::move(device)), path_(std::move(path)) {}
 
-Result<DongleInfo> DongleLink::QueryInfo() {
+Result<DongleInfo> DongleLink::QueryInfo(DeviceTextRule decode) {
     // As the window: a failed write is no reason to skip waiting for the replies.
     const bool written = WriteOutputReport(*device_, BuildGetInfoRequest());
     HidReport first{};
@@ -117,11 +117,11 @@ Result<DongleInfo> DongleLink::QueryInfo() {
                                                "Unplug it, plug it in again and try again."};
     }
     DongleInfo info;
-    info.text1 = ExtractInfoText(first);
+    info.text1 = decode(ExtractInfoText(first));
     info.flags = ParseCapabilityFlags(first);
     HidReport second{};
     if (AwaitReply(*device_, inReport_, second, CMD_GET_INFO, INFO_READ_TIMEOUT_MS)) {
-        info.text2 = ExtractInfoText(second);
+        info.text2 = decode(ExtractInfoText(second));
     }
     return info;
 }

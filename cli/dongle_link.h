@@ -7,12 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/clock.h"
 #include "cli/failure.h"
+#include "hid/clock.h"
 #include "hid/hid_system.h"
 #include "protocol/hid_report.h"
 #include "protocol/info_reply.h"
 #include "protocol/pairing_status.h"
+#include "text/device_text.h"
 
 namespace lunafer::cli {
 
@@ -31,9 +32,10 @@ Failure OpenFailure(const std::string& path, OpenError error, const AccessAdvice
 Failure ListingFailure();
 Failure NoDongleFailure();
 
+// What the dongle says it is: its two identification texts, decoded by the program's rule.
 struct DongleInfo {
-    std::string text1;
-    std::optional<std::string> text2;  // none when the second reply did not come
+    std::string text1;                 // UTF-8
+    std::optional<std::string> text2;  // UTF-8; none when the second reply did not come
     CapabilityFlags flags;
 };
 
@@ -55,8 +57,8 @@ public:
 
     const std::string& path() const { return path_; }
 
-    // The identification query as the window makes it on connecting.
-    Result<DongleInfo> QueryInfo();
+    // The identification query as the window makes it on connecting; `decode` reads its texts.
+    Result<DongleInfo> QueryInfo(DeviceTextRule decode);
     // One tick of the window's poll: the status query, then one read of 30 ms.
     Poll PollStatus();
     // Polls until a status reply is accepted, pacing the polls as the window's timer does.

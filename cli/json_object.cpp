@@ -1,6 +1,6 @@
 #include "cli/json_object.h"
 
-#include "cli/device_text.h"
+#include "cli/escaped_text.h"
 
 namespace lunafer::cli {
 
@@ -14,8 +14,8 @@ JsonObject& JsonObject::Member(std::string_view key, std::string_view json) {
     return *this;
 }
 
-JsonObject& JsonObject::Text(std::string_view key, std::string_view bytes) {
-    return Member(key, JsonString(bytes));
+JsonObject& JsonObject::Text(std::string_view key, std::string_view text) {
+    return Member(key, JsonString(text));
 }
 
 JsonObject& JsonObject::Number(std::string_view key, std::int64_t value) {

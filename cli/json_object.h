@@ -7,11 +7,11 @@
 
 namespace lunafer::cli {
 
-// Builds one JSON object in the order its members are added. Texts go through JsonString, so
-// device bytes come out escaped.
+// Builds one JSON object in the order its members are added. Texts (UTF-8) go through JsonString,
+// so they come out escaped.
 class JsonObject {
 public:
-    JsonObject& Text(std::string_view key, std::string_view bytes);
+    JsonObject& Text(std::string_view key, std::string_view text);
     JsonObject& Number(std::string_view key, std::int64_t value);
     // `thousandths` / 1000 with three decimals, e.g. seconds from milliseconds.
     JsonObject& Thousandths(std::string_view key, std::int64_t thousandths);

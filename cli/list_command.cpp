@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "cli/command_set.h"
-#include "cli/device_text.h"
+#include "cli/escaped_text.h"
 #include "cli/output.h"
 
 namespace lunafer::cli {
@@ -30,7 +30,7 @@ std::string_view OpenStateName(OpenError error) {
     return "error";
 }
 
-Entry Probe(HidSystem& hid, const std::string& path) {
+Entry Probe(HidSystem& hid, const std::string& path, DeviceTextRule decode) {
     Entry entry{path, OpenError::None, std::nullopt};
     OpenResult opened = hid.Open(path);
     if (!opened.device) {
@@ -38,7 +38,7 @@ Entry Probe(HidSystem& hid, const std::string& path) {
         return entry;
     }
     DongleLink link(hid, std::move(opened.device), path);
-    Result<DongleInfo> info = link.QueryInfo();
+    Result<DongleInfo> info = link.QueryInfo(decode);
     if (info.ok()) {
         entry.info = std::move(info.value());
     } else if (!link.StillPresent()) {
@@ -70,7 +70,7 @@ int RunList(const Options& options, Context& context) {
     }
     std::vector<Entry> entries;
     for (const std::string& path : *dongles) {
-        entries.push_back(Probe(context.hid, path));
+        entries.push_back(Probe(context.hid, path, context.deviceText));
     }
 
     std::size_t pathWidth = 4;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "cli/device_text.h"
+#include "cli/escaped_text.h"
 
 namespace lunafer::cli {
 namespace {

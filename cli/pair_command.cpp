@@ -2,7 +2,8 @@
 #include <optional>
 
 #include "cli/command_set.h"
-#include "cli/device_text.h"
+#include "cli/connection.h"
+#include "cli/escaped_text.h"
 #include "cli/output.h"
 #include "cli/pairing_progress.h"
 #include "hid/dongle_exchange.h"

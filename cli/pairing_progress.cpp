@@ -4,16 +4,9 @@ namespace lunafer::cli {
 
 std::optional<PairEnd> PairingProgress::Apply(const Poll& poll, DongleLink& link) {
     changed_ = false;
-    if (poll.result == PollResult::Failed) {
-        if (!link.StillPresent()) {
-            return PairEnd::PulledOut;
-        }
-        if (++failedInRow_ >= FAILED_POLLS_LIMIT) {
-            return PairEnd::StoppedAnswering;
-        }
-        return std::nullopt;
+    if (const std::optional<PollLoss> loss = failedPolls_.Apply(poll.result, link)) {
+        return *loss == PollLoss::PulledOut ? PairEnd::PulledOut : PairEnd::StoppedAnswering;
     }
-    failedInRow_ = 0;
     if (poll.result != PollResult::Accepted) {
         return std::nullopt;
     }

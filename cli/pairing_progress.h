@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "cli/dongle_link.h"
+#include "cli/failed_polls.h"
 #include "cli/status_view.h"
 
 namespace lunafer::cli {
@@ -28,7 +29,7 @@ private:
     std::optional<StatusView> shown_;
     bool changed_ = false;
     bool seenPairing_ = false;
-    int failedInRow_ = 0;
+    FailedPolls failedPolls_;
 };
 
 }  // namespace lunafer::cli

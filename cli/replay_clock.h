@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/clock.h"
+#include "hid/clock.h"
 #include "hid/record/replay_session.h"
 
 namespace lunafer::cli {

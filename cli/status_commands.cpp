@@ -1,5 +1,7 @@
 #include "cli/command_set.h"
-#include "cli/device_text.h"
+#include "cli/connection.h"
+#include "cli/escaped_text.h"
+#include "cli/failed_polls.h"
 #include "cli/output.h"
 #include "hid/dongle_exchange.h"
 
@@ -56,19 +58,13 @@ int RunWatch(const Options& options, Context& context) {
     }
     show(shown);
 
-    int failedInRow = 0;
+    FailedPolls failedPolls;
     while (context.clock.Sleep(POLL_INTERVAL_MS)) {
         const Poll poll = link.PollStatus();
-        if (poll.result == PollResult::Failed) {
-            if (!link.StillPresent()) {
-                return Fail(context, options, "watch", link.PulledOut());
-            }
-            if (++failedInRow >= FAILED_POLLS_LIMIT) {
-                return Fail(context, options, "watch", link.StoppedAnswering());
-            }
-            continue;
+        if (const std::optional<PollLoss> loss = failedPolls.Apply(poll.result, link)) {
+            return Fail(context, options, "watch",
+                        *loss == PollLoss::PulledOut ? link.PulledOut() : link.StoppedAnswering());
         }
-        failedInRow = 0;
         if (poll.result != PollResult::Accepted) {
             continue;
         }

@@ -3,20 +3,9 @@
 namespace lunafer::cli {
 
 StatusView StatusTracker::Apply(const PairingStatus& status) {
-    StatusView view;
-    view.dongle.par1 = FormatPairAddress(status.donglePar1);
-    view.dongle.par2 = FormatPairAddress(status.donglePar2);
-    const ShownState dongle = DongleStateShown(status.dongleState, status.dongleQualifier, dongleClass_);
-    dongleClass_ = dongle.colourClass;
-    view.dongle.state = dongle.text;
-    view.dongle.colourClass = dongleClass_;
-
-    view.keyboard.par1 = FormatPairAddress(status.keyboardPar1);
-    view.keyboard.par2 = FormatPairAddress(status.keyboardPar2);
-    const ShownState keyboard = KeyboardStateShown(status.keyboardState, keyboardClass_);
-    keyboardClass_ = keyboard.colourClass;
-    view.keyboard.state = keyboard.text;
-    view.keyboard.colourClass = keyboardClass_;
+    const StatusView view = StatusShown(status, dongleClass_, keyboardClass_);
+    dongleClass_ = view.dongle.colourClass;
+    keyboardClass_ = view.keyboard.colourClass;
     return view;
 }
 

@@ -3,11 +3,11 @@
 // the same characters.
 #include <cstdio>
 
-#include "cli/device_text.h"
+#include "cli/escaped_text.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/json_check.h"
 #include "fuzz/utf8_check.h"
-#include "ui/device_text.h"
+#include "text/device_text.h"
 
 using namespace lunafer;
 
@@ -60,6 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::u32string text = DecodeDeviceText(bytes);
     CheckDecoded(bytes, text);
+    // Decoded once into UTF-8 text, the bytes read back as the same characters: escaping that text
+    // never decodes it a second time.
+    const std::string decoded = Utf8OrLatin1(DeviceBytes(std::string(bytes)));
+    fuzz::Check(fuzz::IsUtf8(decoded) && DecodeDeviceText(decoded) == text);
+    fuzz::Check(cli::TerminalText(decoded) == cli::TerminalText(bytes));
+    fuzz::Check(cli::JsonString(decoded) == cli::JsonString(bytes));
     CheckTerminal(text, cli::TerminalText(bytes));
     CheckJson(text, cli::JsonString(bytes));
     return 0;

@@ -8,6 +8,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/fuzzed_hid.h"
+#include "hid/win32/device_change_message.h"
 #include "protocol/pairing_status.h"
 #include "tests/support/null_window_host.h"
 #include "ui/lunafer_dlg.h"
@@ -35,7 +36,7 @@ class CheckingControl final : public DialogControl {
 public:
     CheckingControl(CheckingHost& host, int id) : host_(host), id_(id) {}
     void SetWindowText(std::string_view utf8) override;
-    void SetDeviceText(std::string_view bytes) override;
+    void SetDeviceText(const DeviceBytes& bytes) override;
     void Hide() override {}
     std::string text;
 
@@ -114,9 +115,9 @@ void CheckingControl::SetWindowText(std::string_view utf8) {
     host_.CheckPaint(id_, utf8, false);
 }
 
-void CheckingControl::SetDeviceText(std::string_view bytes) {
-    text = bytes;
-    host_.CheckPaint(id_, bytes, true);
+void CheckingControl::SetDeviceText(const DeviceBytes& bytes) {
+    text = bytes.view();
+    host_.CheckPaint(id_, bytes.view(), true);
 }
 
 // The window as a whole, between two events.
@@ -146,14 +147,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             case 3:
                 hid.SetPlugged(static_cast<std::size_t>(in.Range(0, 2)), true);
-                dlg.OnDeviceChange(DBT_DEVICEARRIVAL, 0);
+                dlg.OnDeviceChange(DeviceChange::Arrival);
                 break;
             case 4:
                 hid.SetPlugged(static_cast<std::size_t>(in.Range(0, 2)), false);
-                dlg.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, 0);
+                dlg.OnDeviceChange(DeviceChange::Removal);
                 break;
             case 5:
-                dlg.OnDeviceChange(in.Bool() ? 0x8001 : 0x0007, 0);
+                dlg.OnDeviceChange(win32::DeviceChangeOfMessage(in.Bool() ? 0x8001 : 0x0007));
                 break;
             case 6:
                 dlg.OnBnClicked(in.Bool() ? IDC_ENTER_PAIRING : IDC_CHANGE_PAIR_ADDR);

@@ -7,9 +7,10 @@ using namespace lunafer;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput in(data, size);
     const HidReport reply = in.Report();
-    const std::string text = ExtractInfoText(reply);
+    const DeviceBytes bytes = ExtractInfoText(reply);
+    const std::string_view text = bytes.view();
     fuzz::Check(text.size() <= INFO_TEXT_MAX);
-    fuzz::Check(text.find('\0') == std::string::npos);
+    fuzz::Check(text.find('\0') == std::string_view::npos);
     for (std::size_t i = 0; i < text.size(); ++i) {
         fuzz::Check(static_cast<std::uint8_t>(text[i]) == reply[INFO_TEXT_FIRST + i]);
     }

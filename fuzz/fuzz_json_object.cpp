@@ -3,7 +3,7 @@
 #include "cli/json_object.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/json_check.h"
-#include "ui/device_text.h"
+#include "text/device_text.h"
 
 using namespace lunafer;
 

@@ -17,7 +17,9 @@ struct ReadOutcome {
     int count = 0;  // 0..64, meaningful for Completed only
 };
 
-// One open HID interface of the dongle. Called on the window's thread only, one call at a time.
+// One open HID interface of the dongle. Used by one thread, one call at a time: the window's, or
+// in lunaferctl's station the thread of the dongle's session, while other dongles' devices are in
+// use on theirs. It may be closed on another thread once that one has finished with it.
 class HidDevice {
 public:
     virtual ~HidDevice() = default;

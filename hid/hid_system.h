@@ -22,7 +22,11 @@ struct OpenResult {
     OpenError error = OpenError::None;
 };
 
-// The HID interfaces present on the machine. Called on the window's thread only.
+// The HID interfaces present on the machine. Its calls come one at a time: from the window's
+// thread, or in lunaferctl's station from its main thread and every dongle's thread, through a
+// SerializedHidSystem that takes a lock around each, so an implementation need not lock. Devices
+// it opened may be in use on different threads at the same time (each by one thread); the virtual
+// dongles, which share one state, get the same lock for every device call.
 class HidSystem {
 public:
     virtual ~HidSystem() = default;

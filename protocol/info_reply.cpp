@@ -1,8 +1,11 @@
 #include "protocol/info_reply.h"
 
+#include <string>
+#include <utility>
+
 namespace lunafer {
 
-std::string ExtractInfoText(const HidReport& reply) {
+DeviceBytes ExtractInfoText(const HidReport& reply) {
     std::string text;
     for (std::size_t at = INFO_TEXT_FIRST; at < INFO_TEXT_FIRST + INFO_TEXT_MAX; ++at) {
         if (reply[at] == 0x00) {
@@ -10,7 +13,7 @@ std::string ExtractInfoText(const HidReport& reply) {
         }
         text.push_back(static_cast<char>(reply[at]));
     }
-    return text;
+    return DeviceBytes(std::move(text));
 }
 
 CapabilityFlags ParseCapabilityFlags(const HidReport& reply) {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <string>
-
 #include "protocol/hid_report.h"
+#include "text/device_bytes.h"
 
 namespace lunafer {
 
@@ -17,7 +16,7 @@ struct CapabilityFlags {
 
 // The 8-bit text at positions 6..55, up to the first zero byte. Bytes are kept as they are:
 // the window decodes them with the system's 8-bit encoding.
-std::string ExtractInfoText(const HidReport& reply);
+DeviceBytes ExtractInfoText(const HidReport& reply);
 
 // Firmware capabilities read from the first information reply: the bytes 5, 7 and 8 places after
 // the fifth comma in positions 6..55 (a zero byte does not end the count).

@@ -74,4 +74,13 @@ ShownState DongleStateShown(std::uint8_t code, std::uint8_t qualifier, int previ
     return shown;
 }
 
+ShownStatus StatusShown(const PairingStatus& status, int dongleClassBefore, int keyboardClassBefore) {
+    const ShownState dongle = DongleStateShown(status.dongleState, status.dongleQualifier, dongleClassBefore);
+    const ShownState keyboard = KeyboardStateShown(status.keyboardState, keyboardClassBefore);
+    return {
+        {dongle.text, dongle.colourClass, FormatPairAddress(status.donglePar1), FormatPairAddress(status.donglePar2)},
+        {keyboard.text, keyboard.colourClass, FormatPairAddress(status.keyboardPar1),
+         FormatPairAddress(status.keyboardPar2)}};
+}
+
 }  // namespace lunafer

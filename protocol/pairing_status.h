@@ -73,4 +73,22 @@ ShownState DongleStateShown(std::uint8_t code, std::uint8_t qualifier, int previ
 // The keyboard's state; it has no qualifier.
 ShownState KeyboardStateShown(std::uint8_t code, int previousClass);
 
+// One side's three texts and its colour class, as the window shows them after an accepted reply.
+struct ShownParty {
+    std::string_view state;  // one of the state texts above
+    int colourClass = STATE_CLASS_DEFAULT;
+    std::string par1;
+    std::string par2;
+    friend bool operator==(const ShownParty&, const ShownParty&) = default;
+};
+struct ShownStatus {
+    ShownParty dongle;
+    ShownParty keyboard;
+    friend bool operator==(const ShownStatus&, const ShownStatus&) = default;
+};
+
+// What the window's six pairing texts and two colour classes show after one accepted reply, given
+// the classes shown before it; the window and lunaferctl both apply it.
+ShownStatus StatusShown(const PairingStatus& status, int dongleClassBefore, int keyboardClassBefore);
+
 }  // namespace lunafer

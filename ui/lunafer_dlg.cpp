@@ -22,7 +22,7 @@ void SetText(DialogControl* control, std::string_view utf8) {
     }
 }
 
-void SetDeviceText(DialogControl* control, std::string_view bytes) {
+void SetDeviceText(DialogControl* control, const DeviceBytes& bytes) {
     if (control != nullptr) {
         control->SetDeviceText(bytes);
     }
@@ -182,10 +182,10 @@ void CLunaferDlg::RegisterHotplugMonitor() {
     }
 }
 
-bool CLunaferDlg::OnDeviceChange(std::uint32_t eventType, std::uintptr_t /*eventData*/) {
-    if (eventType == DBT_DEVICEARRIVAL) {
+bool CLunaferDlg::OnDeviceChange(DeviceChange change) {
+    if (change == DeviceChange::Arrival) {
         OnHidArrival();
-    } else if (eventType == DBT_DEVICEREMOVECOMPLETE) {
+    } else if (change == DeviceChange::Removal) {
         OnRemoveComplete();
     }
     return true;
@@ -288,20 +288,19 @@ void CLunaferDlg::UpdatePairingStatus() {
     if (!status) {
         return;
     }
-    SetText(m_pDonglePar1, FormatPairAddress(status->donglePar1));
-    SetText(m_pDonglePar2, FormatPairAddress(status->donglePar2));
+    const ShownStatus shown = StatusShown(*status, m_nDongleState, m_nKeyboardState);
+    SetText(m_pDonglePar1, shown.dongle.par1);
+    SetText(m_pDonglePar2, shown.dongle.par2);
 
     // Each class is stored before its text is set: the repaint that follows reads it.
-    const ShownState dongle = DongleStateShown(status->dongleState, status->dongleQualifier, m_nDongleState);
-    m_nDongleState = dongle.colourClass;
-    SetText(m_pDongleState, dongle.text);
+    m_nDongleState = shown.dongle.colourClass;
+    SetText(m_pDongleState, shown.dongle.state);
 
-    SetText(m_pKeyboardPar1, FormatPairAddress(status->keyboardPar1));
-    SetText(m_pKeyboardPar2, FormatPairAddress(status->keyboardPar2));
+    SetText(m_pKeyboardPar1, shown.keyboard.par1);
+    SetText(m_pKeyboardPar2, shown.keyboard.par2);
 
-    const ShownState keyboard = KeyboardStateShown(status->keyboardState, m_nKeyboardState);
-    m_nKeyboardState = keyboard.colourClass;
-    SetText(m_pKeyboardState, keyboard.text);
+    m_nKeyboardState = shown.keyboard.colourClass;
+    SetText(m_pKeyboardState, shown.keyboard.state);
 }
 
 // ---- Pairing commands ----

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "hid/device_change.h"
 #include "hid/dongle_exchange.h"
 #include "hid/hid_system.h"
 #include "protocol/hid_report.h"
@@ -14,9 +15,6 @@
 namespace lunafer {
 
 inline constexpr unsigned POLL_TIMER_ID = 1;
-
-inline constexpr std::uint32_t DBT_DEVICEARRIVAL = 0x8000;
-inline constexpr std::uint32_t DBT_DEVICEREMOVECOMPLETE = 0x8004;
 
 // The main window's logic: all of the program's state, and a handler for each event the window
 // delivers. Platform-free: it reaches the window through WindowHost and the dongle through
@@ -35,7 +33,8 @@ public:
     void OnSysCommand(unsigned commandId, std::intptr_t parameter);
     void OnPaint();
     int OnQueryDragIcon() const { return m_hIcon; }
-    bool OnDeviceChange(std::uint32_t eventType, std::uintptr_t eventData);
+    // A device came or went (None changes nothing). True, as the window message's result.
+    bool OnDeviceChange(DeviceChange change);
     std::optional<ColorRef> OnCtlColor(int controlId) const;
     void OnBnClickedGetHidInfo();
     void OnBnClickedEnterPairing();

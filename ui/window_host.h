@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "text/device_bytes.h"
+
 namespace lunafer {
 
 enum class MessageIcon : std::uint32_t { Error = 0x10, Warning = 0x30 };
@@ -29,7 +31,7 @@ public:
     // the dialog's colour rule.
     virtual void SetWindowText(std::string_view utf8) = 0;
     // 8-bit text as the dongle sent it; the host decodes it with the system's 8-bit encoding.
-    virtual void SetDeviceText(std::string_view bytes) = 0;
+    virtual void SetDeviceText(const DeviceBytes& bytes) = 0;
     virtual void Hide() = 0;
 
 protected:

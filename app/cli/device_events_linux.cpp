@@ -12,17 +12,17 @@ class UdevDeviceEvents final : public DeviceEventSource {
 public:
     bool Start() { return monitor_.Watch("hidraw", nullptr) && monitor_.Watch("usb", "usb_device"); }
 
-    DeviceEvent Wait(int ms) override {
+    DeviceChange Wait(int ms) override {
         pollfd entry{monitor_.fd(), POLLIN, 0};
         if (::poll(&entry, 1, ms) <= 0) {
-            return DeviceEvent::None;
+            return DeviceChange::None;
         }
-        DeviceEvent event = DeviceEvent::None;
-        while (const std::optional<linux_hid::DeviceAction> action = monitor_.Receive()) {
-            if (*action == linux_hid::DeviceAction::Add) {
-                event = DeviceEvent::Arrival;
-            } else if (*action == linux_hid::DeviceAction::Remove && event == DeviceEvent::None) {
-                event = DeviceEvent::Removal;
+        DeviceChange event = DeviceChange::None;
+        while (const std::optional<DeviceChange> action = monitor_.Receive()) {
+            if (*action == DeviceChange::Arrival) {
+                event = DeviceChange::Arrival;
+            } else if (*action == DeviceChange::Removal && event == DeviceChange::None) {
+                event = DeviceChange::Removal;
             }
         }
         return event;

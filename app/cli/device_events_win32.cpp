@@ -3,6 +3,7 @@
 #include <dbt.h>
 
 #include "app/cli/platform_device_events.h"
+#include "hid/win32/device_change_message.h"
 
 namespace lunafer::cli {
 namespace {
@@ -43,15 +44,15 @@ public:
         }
     }
 
-    DeviceEvent Wait(int ms) override {
+    DeviceChange Wait(int ms) override {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(ms), QS_ALLINPUT);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
-        const DeviceEvent event = pending_;
-        pending_ = DeviceEvent::None;
+        const DeviceChange event = pending_;
+        pending_ = DeviceChange::None;
         return event;
     }
 
@@ -62,10 +63,9 @@ private:
             SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
         } else if (message == WM_DEVICECHANGE) {
             if (auto* self = reinterpret_cast<WindowDeviceEvents*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
-                if (wParam == DBT_DEVICEARRIVAL) {
-                    self->pending_ = DeviceEvent::Arrival;
-                } else if (wParam == DBT_DEVICEREMOVECOMPLETE && self->pending_ == DeviceEvent::None) {
-                    self->pending_ = DeviceEvent::Removal;
+                const DeviceChange change = win32::DeviceChangeOfMessage(wParam);
+                if (change == DeviceChange::Arrival || self->pending_ == DeviceChange::None) {
+                    self->pending_ = change;
                 }
             }
             return TRUE;
@@ -75,7 +75,7 @@ private:
 
     HWND window_ = nullptr;
     HDEVNOTIFY notification_ = nullptr;
-    DeviceEvent pending_ = DeviceEvent::None;
+    DeviceChange pending_ = DeviceChange::None;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/device_text.h"
+#include "text/device_text.h"
 
 namespace lunafer::cli {
 

@@ -15,18 +15,18 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/replay_clock.h"
-#include "cli/simulated_machine.h"
 #include "diag/stderr_sink.h"
+#include "hid/dongle_exchange.h"
 #include "hid/logging_hid_system.h"
 #include "hid/record/record_replay.h"
-#include "ui/lunafer_dlg.h"
-#include "ui/shown_argument.h"
+#include "hid/sim/simulated_machine.h"
+#include "lunafer_version.h"
+#include "text/shown_argument.h"
 
 using namespace lunafer;
 using namespace lunafer::cli;
 
 int main(int argc, char** argv) {
-    SetDeviceTextRule(PlatformDeviceTextRule());
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     StdioConsole console;
     const std::variant<Options, UsageError> parsed = ParseArguments(arguments);
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         });
         hid = std::make_unique<record::ReplayHidSystem>(*replay);
     } else if (options.simulate) {
-        hid = std::make_unique<SimulatedMachine>(options.sim);
+        hid = std::make_unique<sim::SimulatedMachine>(options.sim);
     } else {
         hid = MakePlatformHidSystem();
         advice = PlatformAccessAdvice();
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         replayClock = std::make_unique<ReplayClock>(*replay, systemClock, replay->speed());
     }
     Clock& clock = replayClock ? static_cast<Clock&>(*replayClock) : systemClock;
-    Context context{recording ? recording->hid() : logged, clock, console, advice};
+    Context context{recording ? recording->hid() : logged, clock, console, advice, PlatformDeviceTextRule()};
     const int code = RunCommand(options, context);
     if (const std::optional<std::string> notice = recording ? recording->ExitNotice() : std::nullopt) {
         console.Err("lunaferctl: " + ShownArgument(*notice) + "\n");

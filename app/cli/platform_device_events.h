@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "cli/device_events.h"
+#include "hid/device_events.h"
 
 namespace lunafer::cli {
 
@@ -14,7 +14,7 @@ std::unique_ptr<DeviceEventSource> MakePlatformDeviceEvents();
 // Looks again every second: for builds and machines without hot-plug events.
 class RescanEverySecond final : public DeviceEventSource {
 public:
-    DeviceEvent Wait(int ms) override;
+    DeviceChange Wait(int ms) override;
 
 private:
     int waitedMs_ = 0;

@@ -1,19 +1,20 @@
 #include "app/cli/platform_hid.h"
+#include "hid/forwarding_hid.h"
 #include "hid/win32/setupapi_hid_system.h"
 #include "hid/win32/win32_device_api.h"
 
 namespace lunafer::cli {
 namespace {
 
-// The SetupAPI walk together with the calls it walks over, owned as one.
-class WindowsHidSystem final : public HidSystem {
+// The SetupAPI walk together with the calls it walks over, owned as one (made before the base
+// that forwards to it).
+struct SetupApiWalk {
+    win32::Win32DeviceApi api;
+    win32::SetupApiHidSystem walk{api};
+};
+class WindowsHidSystem final : private SetupApiWalk, public ForwardingHidSystem {
 public:
-    std::optional<std::vector<std::string>> ListInterfacePaths() override { return walk_.ListInterfacePaths(); }
-    OpenResult Open(const std::string& path) override { return walk_.Open(path); }
-
-private:
-    win32::Win32DeviceApi api_;
-    win32::SetupApiHidSystem walk_{api_};
+    WindowsHidSystem() : ForwardingHidSystem(walk) {}
 };
 
 }  // namespace

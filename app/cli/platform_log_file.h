@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "cli/log_file.h"
+#include "cli/station/log_file.h"
 
 namespace lunafer::cli {
 

@@ -5,14 +5,14 @@
 
 namespace lunafer::cli {
 
-DeviceEvent RescanEverySecond::Wait(int ms) {
+DeviceChange RescanEverySecond::Wait(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     waitedMs_ += ms;
     if (waitedMs_ >= 1000) {
         waitedMs_ = 0;
-        return DeviceEvent::Removal;  // look now: a removal's look needs no settling
+        return DeviceChange::Removal;  // look now: a removal's look needs no settling
     }
-    return DeviceEvent::None;
+    return DeviceChange::None;
 }
 
 }  // namespace lunafer::cli

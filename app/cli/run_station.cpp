@@ -6,19 +6,22 @@
 #include <mutex>
 #include <variant>
 
+#include "app/cli/device_text_rule.h"
 #include "app/cli/platform_device_events.h"
 #include "app/cli/platform_hid.h"
 #include "app/cli/platform_log_file.h"
 #include "app/cli/system_clock.h"
-#include "cli/serialized_hid_system.h"
-#include "cli/simulated_arrivals.h"
-#include "cli/simulated_machine.h"
-#include "cli/station.h"
-#include "cli/station_recording.h"
-#include "cli/station_replay.h"
+#include "cli/station/station.h"
+#include "cli/station/station_recording.h"
+#include "cli/station/station_replay.h"
+#include "hid/dongle_exchange.h"
 #include "hid/logging_hid_system.h"
 #include "hid/record/record_replay.h"
-#include "ui/shown_argument.h"
+#include "hid/serialized_hid_system.h"
+#include "hid/sim/simulated_arrivals.h"
+#include "hid/sim/simulated_machine.h"
+#include "lunafer_version.h"
+#include "text/shown_argument.h"
 
 namespace lunafer::cli {
 namespace {
@@ -34,7 +37,7 @@ int LiveStation(const Options& options, Console& console, LogFile* log, HidSyste
                 Clock& clock) {
     if (!options.recordFile) {
         ThreadedRunner runner(clock);  // destroyed first: no thread outlives what it uses
-        StationSetup setup{hid, clock, console, events, runner, log, UnixMs, {}};
+        StationSetup setup{hid, clock, console, events, runner, log, UnixMs, {}, PlatformDeviceTextRule()};
         return RunStation(options, setup);
     }
     auto started = record::Recording::Start(
@@ -49,7 +52,8 @@ int LiveStation(const Options& options, Console& console, LogFile* log, HidSyste
     int code = 0;
     {
         ThreadedRunner runner(recordedClock);
-        StationSetup setup{recording.hid(), recordedClock, console, recordedEvents, runner, log, UnixMs, {}};
+        StationSetup setup{recording.hid(), recordedClock, console, recordedEvents, runner, log, UnixMs, {},
+                           PlatformDeviceTextRule()};
         setup.sessionHid = [&recording](std::uint32_t turn) { return recording.TurnHid(turn); };
         code = RunStation(options, setup);
     }
@@ -79,7 +83,7 @@ int ReplayedStation(const Options& options, Console& console, LogFile* log, Cloc
     record::ReplayHidSystem listings(session);
     InlineRunner runner(time,
                         [&session](const DongleSession& turn) { return session.NextCallUs(turn.number()) / 1000; });
-    StationSetup setup{listings, time, console, time, runner, log, UnixMs, {}};
+    StationSetup setup{listings, time, console, time, runner, log, UnixMs, {}, PlatformDeviceTextRule()};
     setup.sessionHid = [&session](std::uint32_t turn) {
         return std::make_shared<record::ReplayHidSystem>(session, turn);
     };
@@ -109,10 +113,10 @@ int RunStationCommand(const Options& options, Console& console) {
     }
     std::mutex hidMutex;
     if (options.simulate) {
-        SimulatedMachine machine(options.sim);
+        sim::SimulatedMachine machine(options.sim);
         LoggingHidSystem logged(machine);
         SerializedHidSystem hid(logged, hidMutex, true);
-        SimulatedArrivals events(machine, clock, hidMutex);
+        sim::SimulatedArrivals events(machine, clock, hidMutex);
         return LiveStation(options, console, log.get(), hid, events, clock);
     }
     const std::unique_ptr<HidSystem> platform = MakePlatformHidSystem();

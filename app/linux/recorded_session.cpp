@@ -8,10 +8,10 @@
 #include "app/linux/run.h"
 #include "hid/logging_hid_system.h"
 #include "hid/record/record_replay.h"
+#include "text/shown_argument.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/qt/logging.h"
 #include "ui/qt/utf8_text.h"
-#include "ui/shown_argument.h"
 
 namespace lunafer::app {
 namespace {
@@ -35,12 +35,11 @@ void RecordingDeviceEvents::SetListener(Listener listener) {
         inner_.SetListener({});
         return;
     }
-    inner_.SetListener([this, listener = std::move(listener)](std::uint32_t eventType) {
-        if (eventType == DBT_DEVICEARRIVAL || eventType == DBT_DEVICEREMOVECOMPLETE) {
-            recording_.DeviceChanged(eventType == DBT_DEVICEARRIVAL ? record::DeviceEventKind::Arrival
-                                                                    : record::DeviceEventKind::Removal);
+    inner_.SetListener([this, listener = std::move(listener)](DeviceChange change) {
+        if (change != DeviceChange::None) {
+            recording_.DeviceChanged(change);
         }
-        listener(eventType);
+        listener(change);
     });
 }
 
@@ -65,7 +64,7 @@ void ReplayWindowEvents::Deliver(const record::WindowEvent& event) {
     }
     if (const auto* device = std::get_if<record::DeviceEvent>(&event)) {
         if (listener_) {
-            listener_(device->kind == record::DeviceEventKind::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE);
+            listener_(device->kind);
         }
         return;
     }

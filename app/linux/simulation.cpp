@@ -1,7 +1,5 @@
 #include "app/linux/simulation.h"
 
-#include "ui/lunafer_dlg.h"
-
 namespace lunafer::app {
 namespace {
 
@@ -19,15 +17,14 @@ Simulation::Simulation(QObject* actionParent)
       plug_(new QAction(QStringLiteral("&Plug in the virtual dongle"), actionParent)) {
     QObject::connect(unplug_, &QAction::triggered, &context_, [this] { hid_.Unplug(dongle_); });
     QObject::connect(plug_, &QAction::triggered, &context_, [this] { hid_.Plug(dongle_); });
-    hid_.SetPlugListener([this](sim::PlugEvent event) {
+    hid_.SetPlugListener([this](DeviceChange event) {
         UpdateActions();
-        const std::uint32_t type = event == sim::PlugEvent::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
         // Delivered later from the event loop, as the system delivers its device events.
         QMetaObject::invokeMethod(
             &context_,
-            [this, type] {
+            [this, event] {
                 if (listener_ && watchingUsb_) {
-                    listener_(type);
+                    listener_(event);
                 }
             },
             Qt::QueuedConnection);

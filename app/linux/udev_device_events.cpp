@@ -1,7 +1,5 @@
 #include "app/linux/udev_device_events.h"
 
-#include "ui/lunafer_dlg.h"
-
 namespace lunafer::app {
 
 bool UdevDeviceEvents::Watch(DeviceInterfaceClass deviceClass) {
@@ -17,11 +15,11 @@ bool UdevDeviceEvents::Watch(DeviceInterfaceClass deviceClass) {
 }
 
 void UdevDeviceEvents::OnReadable() {
-    while (const std::optional<linux_hid::DeviceAction> action = monitor_.Receive()) {
-        if (!listener_ || *action == linux_hid::DeviceAction::Other) {
+    while (const std::optional<DeviceChange> action = monitor_.Receive()) {
+        if (!listener_ || *action == DeviceChange::None) {
             continue;
         }
-        listener_(*action == linux_hid::DeviceAction::Add ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE);
+        listener_(*action);
     }
 }
 

@@ -3,8 +3,9 @@
 #include <filesystem>
 
 #include "app/win32/warning.h"
+#include "hid/win32/device_change_message.h"
 #include "hid/win32/wide_text.h"
-#include "ui/shown_argument.h"
+#include "text/shown_argument.h"
 
 namespace lunafer::win32 {
 namespace {
@@ -47,10 +48,7 @@ MainDialogHooks RecordedSession::Hooks() {
     MainDialogHooks hooks;
     if (recording_) {
         hooks.clicked = [this](int id) { recording_->Clicked(id); };
-        hooks.deviceChanged = [this](std::uint32_t type) {
-            recording_->DeviceChanged(type == DBT_DEVICEARRIVAL ? record::DeviceEventKind::Arrival
-                                                                : record::DeviceEventKind::Removal);
-        };
+        hooks.deviceChanged = [this](DeviceChange change) { recording_->DeviceChanged(change); };
     }
     if (session_) {
         hooks.pace = speed_;
@@ -64,9 +62,7 @@ MainDialogHooks RecordedSession::Hooks() {
                     return;
                 }
                 if (const auto* device = std::get_if<record::DeviceEvent>(&event)) {
-                    const WPARAM type =
-                        device->kind == record::DeviceEventKind::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
-                    ::PostMessageW(window_, WM_POSTED_DEVICECHANGE, type, 0);
+                    ::PostMessageW(window_, WM_POSTED_DEVICECHANGE, MessageOfDeviceChange(device->kind), 0);
                     return;
                 }
                 const auto* click = std::get_if<record::ButtonClick>(&event);

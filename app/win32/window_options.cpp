@@ -5,7 +5,7 @@
 
 #include "hid/record/record_replay.h"
 #include "options/option_table.h"
-#include "ui/shown_argument.h"
+#include "text/shown_argument.h"
 
 namespace lunafer::win32 {
 namespace {

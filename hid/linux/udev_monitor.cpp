@@ -25,7 +25,7 @@ int UdevMonitor::fd() const {
     return monitor_ ? udev_monitor_get_fd(monitor_.get()) : -1;
 }
 
-std::optional<DeviceAction> UdevMonitor::Receive() {
+std::optional<DeviceChange> UdevMonitor::Receive() {
     if (!monitor_) {
         return std::nullopt;
     }
@@ -36,12 +36,12 @@ std::optional<DeviceAction> UdevMonitor::Receive() {
     const char* action = udev_device_get_action(device.get());
     const std::string_view name = action != nullptr ? action : "";
     if (name == "add") {
-        return DeviceAction::Add;
+        return DeviceChange::Arrival;
     }
     if (name == "remove") {
-        return DeviceAction::Remove;
+        return DeviceChange::Removal;
     }
-    return DeviceAction::Other;
+    return DeviceChange::None;
 }
 
 }  // namespace lunafer::linux_hid

@@ -2,11 +2,10 @@
 
 #include <optional>
 
+#include "hid/device_change.h"
 #include "hid/linux/udev_ptr.h"
 
 namespace lunafer::linux_hid {
-
-enum class DeviceAction { Add, Remove, Other };
 
 // udev's device events (after its rules ran) for the subsystems and device types watched.
 class UdevMonitor {
@@ -17,8 +16,8 @@ public:
     bool Watch(const char* subsystem, const char* devtype);
     // The socket to wait on for events; -1 when the monitor could not be made.
     int fd() const;
-    // The next event, if one is waiting.
-    std::optional<DeviceAction> Receive();
+    // The next event, if one is waiting: Arrival for "add", Removal for "remove", else None.
+    std::optional<DeviceChange> Receive();
 
 private:
     UdevPtr udev_;

@@ -71,7 +71,7 @@ public:
 
     // What the window receives, recorded where it receives it.
     void Clicked(int controlId) { writer_->Append(ButtonClick{controlId}); }
-    void DeviceChanged(DeviceEventKind kind) { writer_->Append(DeviceEvent{kind}); }
+    void DeviceChanged(DeviceChange change) { writer_->Append(DeviceEvent{change}); }
 
     // A line that could not be written: told once when it happens, and said again at the end.
     void SetFailureHandler(std::function<void(const std::string& message)> handler) {

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "hid/device_change.h"
 #include "hid/hid_device.h"
 #include "hid/hid_system.h"
 #include "protocol/hid_report.h"
@@ -69,11 +70,9 @@ struct ReadDone {
     HidReport report{};  // the first outcome.count bytes came; the rest are zero
 };
 
-enum class DeviceEventKind { Arrival, Removal };
-
-// `D:` a device arrival or removal-complete event, as the window received it.
+// `D:` a device arrival or removal-complete event, as the window received it (never None).
 struct DeviceEvent {
-    DeviceEventKind kind = DeviceEventKind::Arrival;
+    DeviceChange kind = DeviceChange::Arrival;
 };
 
 // `U:` a click on one of the window's buttons, by control id: it starts the writes that follow.

@@ -8,15 +8,15 @@ namespace lunafer::record {
 namespace {
 
 // One open dongle interface whose writes and reads are recorded.
-class RecordingHidDevice final : public HidDevice {
+class RecordingHidDevice final : public ForwardingHidDevice {
 public:
     RecordingHidDevice(std::unique_ptr<HidDevice> inner, RecordingWriter& writer, std::uint32_t number,
                        std::uint32_t stream)
-        : inner_(std::move(inner)), writer_(writer), number_(number), stream_(stream) {}
+        : ForwardingHidDevice(std::move(inner)), writer_(writer), number_(number), stream_(stream) {}
 
     bool Write(const HidReport& report, int timeoutMs) override {
         const std::int64_t start = writer_.NowUs();
-        const bool ok = inner_->Write(report, timeoutMs);
+        const bool ok = ForwardingHidDevice::Write(report, timeoutMs);
         const std::int64_t end = writer_.NowUs();
         writer_.Append(end, stream_, Written{number_, timeoutMs, end - start, ok, report});
         return ok;
@@ -24,7 +24,7 @@ public:
 
     ReadOutcome Read(HidReport& buffer, int timeoutMs) override {
         const std::int64_t start = writer_.NowUs();
-        const ReadOutcome outcome = inner_->Read(buffer, timeoutMs);
+        const ReadOutcome outcome = ForwardingHidDevice::Read(buffer, timeoutMs);
         const std::int64_t end = writer_.NowUs();
         ReadDone done{number_, timeoutMs, end - start, outcome, {}};
         if (outcome.status == ReadStatus::Completed) {
@@ -37,10 +37,7 @@ public:
         return outcome;
     }
 
-    std::int64_t NowMs() const override { return inner_->NowMs(); }
-
 private:
-    std::unique_ptr<HidDevice> inner_;
     RecordingWriter& writer_;
     std::uint32_t number_;
     std::uint32_t stream_;
@@ -50,7 +47,7 @@ private:
 
 RecordingHidSystem::RecordingHidSystem(HidSystem& inner, RecordingWriter& writer, std::string wantedVid,
                                        std::string wantedPid, std::uint32_t stream)
-    : inner_(inner),
+    : ForwardingHidSystem(inner),
       writer_(writer),
       wantedVid_(std::move(wantedVid)),
       wantedPid_(std::move(wantedPid)),
@@ -61,7 +58,7 @@ bool RecordingHidSystem::IsDongle(const std::string& path) const {
 }
 
 std::optional<std::vector<std::string>> RecordingHidSystem::ListInterfacePaths() {
-    std::optional<std::vector<std::string>> paths = inner_.ListInterfacePaths();
+    std::optional<std::vector<std::string>> paths = ForwardingHidSystem::ListInterfacePaths();
     Listing listing;
     if (paths) {
         listing.paths.emplace();
@@ -77,9 +74,9 @@ std::optional<std::vector<std::string>> RecordingHidSystem::ListInterfacePaths()
 
 OpenResult RecordingHidSystem::Open(const std::string& path) {
     if (!IsDongle(path) || path.size() > MAX_PATH_LENGTH) {
-        return inner_.Open(path);
+        return ForwardingHidSystem::Open(path);
     }
-    OpenResult opened = inner_.Open(path);
+    OpenResult opened = ForwardingHidSystem::Open(path);
     OpenError error = opened.device ? OpenError::None : opened.error;
     if (!opened.device && error == OpenError::None) {
         error = OpenError::Other;  // a failure that gave no reason

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "hid/hid_system.h"
+#include "hid/forwarding_hid.h"
 #include "hid/record/recording_writer.h"
 
 namespace lunafer::record {
@@ -13,7 +13,7 @@ namespace lunafer::record {
 // keeps only the paths it matches, and other interfaces are opened unrecorded, so a keyboard's
 // reports never reach the file. With a `stream` other than 0 every line it writes says so: in a
 // recording of several dongles, one such system per dongle's turn shares the writer.
-class RecordingHidSystem final : public HidSystem {
+class RecordingHidSystem final : public ForwardingHidSystem {
 public:
     RecordingHidSystem(HidSystem& inner, RecordingWriter& writer, std::string wantedVid, std::string wantedPid,
                        std::uint32_t stream = 0);
@@ -24,7 +24,6 @@ public:
 private:
     bool IsDongle(const std::string& path) const;
 
-    HidSystem& inner_;
     RecordingWriter& writer_;
     std::string wantedVid_;
     std::string wantedPid_;

@@ -324,7 +324,7 @@ ParsedLine ParseReadDone(std::int64_t offset, const std::vector<std::string_view
 
 ParsedLine ParseDeviceEvent(std::int64_t offset, const std::vector<std::string_view>& t) {
     if (t.size() == 3 && (t[2] == "arrival" || t[2] == "removal")) {
-        return Event{offset, DeviceEvent{t[2] == "arrival" ? DeviceEventKind::Arrival : DeviceEventKind::Removal}};
+        return Event{offset, DeviceEvent{t[2] == "arrival" ? DeviceChange::Arrival : DeviceChange::Removal}};
     }
     return Error("the D: line needs 'arrival' or 'removal'");
 }
@@ -450,7 +450,7 @@ std::string FormatLine(const Event& event) {
                        std::to_string(body.waitedUs) + " " + std::string(ReadStatusText(body.outcome.status)) + " " +
                        ReportFields(body.report, static_cast<std::size_t>(count));
             } else if constexpr (std::is_same_v<T, DeviceEvent>) {
-                return "D: " + at + (body.kind == DeviceEventKind::Arrival ? " arrival" : " removal");
+                return "D: " + at + (body.kind == DeviceChange::Arrival ? " arrival" : " removal");
             } else if constexpr (std::is_same_v<T, ButtonClick>) {
                 return "U: " + at + " click " + std::to_string(body.controlId);
             } else {

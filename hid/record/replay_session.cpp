@@ -267,7 +267,7 @@ void ReplaySession::EndAsUnplug(Conversation& conversation) {
         onEnd_();
     }
     if (windowEvents_ && conversation.anyOpened) {
-        windowEvents_(DeviceEvent{DeviceEventKind::Removal}, 0);
+        windowEvents_(DeviceEvent{DeviceChange::Removal}, 0);
     }
 }
 

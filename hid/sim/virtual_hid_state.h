@@ -46,7 +46,7 @@ struct VirtualHidSystem::State {
         return static_cast<InterfaceId>(interfaces.size() - 1);
     }
 
-    void Notify(PlugEvent event) const {
+    void Notify(DeviceChange event) const {
         // A copy, so a listener may replace itself.
         if (const auto copy = listener) {
             copy(event);
@@ -66,7 +66,7 @@ struct VirtualHidSystem::State {
                 handle.replies.clear();
             }
         }
-        Notify(PlugEvent::RemoveComplete);
+        Notify(DeviceChange::Removal);
     }
 
     Interface& At(InterfaceId id) {
@@ -80,7 +80,7 @@ struct VirtualHidSystem::State {
     std::int64_t nowMs = 0;
     bool alive = true;
     bool listingFails = false;
-    std::function<void(PlugEvent)> listener;
+    std::function<void(DeviceChange)> listener;
 };
 
 // A device on an open handle `key` of `state`.

@@ -11,7 +11,7 @@ namespace {
 
 using State = VirtualHidSystem::State;
 
-void Notify(const State& state, PlugEvent event) {
+void Notify(const State& state, DeviceChange event) {
     state.Notify(event);
 }
 
@@ -65,14 +65,14 @@ void VirtualHidSystem::Plug(InterfaceId id) {
         return;
     }
     iface.plugged = true;
-    Notify(*state_, PlugEvent::Arrival);
+    Notify(*state_, DeviceChange::Arrival);
 }
 
 bool VirtualHidSystem::IsPlugged(InterfaceId id) const {
     return state_->At(id).plugged;
 }
 
-void VirtualHidSystem::SetPlugListener(std::function<void(PlugEvent)> listener) {
+void VirtualHidSystem::SetPlugListener(std::function<void(DeviceChange)> listener) {
     state_->listener = std::move(listener);
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hid/device_change.h"
 #include "hid/hid_system.h"
 #include "hid/sim/virtual_dongle.h"
 
@@ -43,9 +44,6 @@ struct FaultPlan {
     int unplugAtRead = 0;            // the same for the Nth read
 };
 
-// What happened on the plug: the host turns these into arrival and removal-complete events.
-enum class PlugEvent { Arrival, RemoveComplete };
-
 // A machine's HID interfaces with virtual dongles among them. Implements the HID system port, and
 // its Open hands out devices that implement the HID device port, so the tool runs unchanged on it.
 // Single-threaded. Time is virtual: reads advance the clock by what they wait, nothing sleeps.
@@ -74,7 +72,7 @@ public:
     // Called at once, also from inside a device's write or read when a fault pulls the dongle
     // out there: a host posts the event to its window rather than handling it on the spot, as the
     // system's own notifications arrive after the call that failed.
-    void SetPlugListener(std::function<void(PlugEvent)> listener);
+    void SetPlugListener(std::function<void(DeviceChange)> listener);
 
     void SetListingFails(bool fails);
     void SetOpenError(InterfaceId id, OpenError error);  // OpenError::None opens again

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/clock.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/options.h"
+#include "hid/clock.h"
 #include "hid/sim/virtual_hid_system.h"
 #include "tests/support/old_firmware.h"
 

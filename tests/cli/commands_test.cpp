@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/exit_codes.h"
+#include "hid/forwarding_hid.h"
 #include "hid/reply_wait.h"
 #include "protocol/commands.h"
 #include "tests/cli/cli_fixture.h"
@@ -188,12 +189,11 @@ TEST_F(PairTest, TimeOutEndsAtTheDeadlineOnTheCommandsClock) {
 }
 
 // A dongle that takes enter-pairing without acting on it.
-class IgnoringHidSystem final : public HidSystem {
+class IgnoringHidSystem final : public ForwardingHidSystem {
 public:
-    explicit IgnoringHidSystem(HidSystem& inner) : inner_(inner) {}
-    std::optional<std::vector<std::string>> ListInterfacePaths() override { return inner_.ListInterfacePaths(); }
+    explicit IgnoringHidSystem(HidSystem& inner) : ForwardingHidSystem(inner) {}
     OpenResult Open(const std::string& path) override {
-        OpenResult opened = inner_.Open(path);
+        OpenResult opened = ForwardingHidSystem::Open(path);
         if (opened.device) {
             opened.device = std::make_unique<Device>(std::move(opened.device));
         }
@@ -201,16 +201,12 @@ public:
     }
 
 private:
-    struct Device final : HidDevice {
-        explicit Device(std::unique_ptr<HidDevice> wrapped) : inner(std::move(wrapped)) {}
+    struct Device final : ForwardingHidDevice {
+        using ForwardingHidDevice::ForwardingHidDevice;
         bool Write(const HidReport& report, int timeoutMs) override {
-            return report == BuildEnterPairingRequest() || inner->Write(report, timeoutMs);
+            return report == BuildEnterPairingRequest() || ForwardingHidDevice::Write(report, timeoutMs);
         }
-        ReadOutcome Read(HidReport& buffer, int timeoutMs) override { return inner->Read(buffer, timeoutMs); }
-        std::int64_t NowMs() const override { return inner->NowMs(); }
-        std::unique_ptr<HidDevice> inner;
     };
-    HidSystem& inner_;
 };
 
 TEST_F(PairTest, AnEarlierSuccessDoesNotCountUntilPairingWasSeen) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cli/device_text.h"
+#include "cli/escaped_text.h"
 #include "cli/json_object.h"
 
 namespace lunafer::cli {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/device_events.h"
-#include "cli/log_file.h"
-#include "cli/station.h"
+#include "cli/station/log_file.h"
+#include "cli/station/station.h"
+#include "hid/device_events.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace lunafer::cli::fixture {
@@ -42,18 +42,18 @@ public:
 class QueuedEvents final : public DeviceEventSource {
 public:
     explicit QueuedEvents(FakeClock& clock) : clock_(clock) {}
-    DeviceEvent Wait(int ms) override {
+    DeviceChange Wait(int ms) override {
         if (queue.empty()) {
             clock_.Sleep(ms);
         }
         if (queue.empty()) {
-            return DeviceEvent::None;
+            return DeviceChange::None;
         }
-        const DeviceEvent event = queue.front();
+        const DeviceChange event = queue.front();
         queue.pop_front();
         return event;
     }
-    std::deque<DeviceEvent> queue;
+    std::deque<DeviceChange> queue;
 
 private:
     FakeClock& clock_;

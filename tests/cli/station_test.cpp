@@ -7,10 +7,11 @@
 #include <set>
 #include <thread>
 
-#include "cli/serialized_hid_system.h"
-#include "cli/simulated_arrivals.h"
-#include "cli/simulated_machine.h"
-#include "cli/station_record.h"
+#include "cli/station/station_record.h"
+#include "hid/forwarding_hid.h"
+#include "hid/serialized_hid_system.h"
+#include "hid/sim/simulated_arrivals.h"
+#include "hid/sim/simulated_machine.h"
 #include "tests/cli/station_fixture.h"
 #include "tests/support/await_within.h"
 
@@ -47,10 +48,10 @@ struct StationRun {
     // The whole station on `--sim-arrivals` virtual dongles, until `records` outcomes are logged
     // or ten minutes of the fake clock have passed.
     int RunArrivals(const Options& options, std::size_t records) {
-        SimulatedMachine machine(options.sim);
+        sim::SimulatedMachine machine(options.sim);
         std::mutex mutex;
         SerializedHidSystem hid(machine, mutex, true);
-        SimulatedArrivals events(machine, clock, mutex);
+        sim::SimulatedArrivals events(machine, clock, mutex);
         StopAt(records, 10 * 60 * 1000);
         return Run(options, hid, events);
     }
@@ -175,10 +176,10 @@ TEST(StationPlugging, PulledOutMidPairingIsRecordedAndPairedAgainWhenReplugged) 
     run.clock.onSleep = [&](int) {
         if (run.clock.now >= 1200 && hid.IsPlugged(id) && run.log.Lines().size() == 1) {
             hid.Unplug(id);
-            events.queue.push_back(DeviceEvent::Removal);
+            events.queue.push_back(DeviceChange::Removal);
         } else if (run.clock.now >= 3000 && !hid.IsPlugged(id)) {
             hid.Plug(id);
-            events.queue.push_back(DeviceEvent::Arrival);
+            events.queue.push_back(DeviceChange::Arrival);
         }
         run.clock.interrupted = run.log.Lines().size() >= 3 || run.clock.now > 60000;
     };
@@ -192,18 +193,16 @@ TEST(StationPlugging, PulledOutMidPairingIsRecordedAndPairedAgainWhenReplugged) 
 }
 
 // Remembers when each path was opened, on the fake clock.
-class TimedOpens final : public HidSystem {
+class TimedOpens final : public ForwardingHidSystem {
 public:
-    TimedOpens(HidSystem& inner, Clock& clock) : inner_(inner), clock_(clock) {}
-    std::optional<std::vector<std::string>> ListInterfacePaths() override { return inner_.ListInterfacePaths(); }
+    TimedOpens(HidSystem& inner, Clock& clock) : ForwardingHidSystem(inner), clock_(clock) {}
     OpenResult Open(const std::string& path) override {
         opens.emplace_back(path, clock_.NowMs());
-        return inner_.Open(path);
+        return ForwardingHidSystem::Open(path);
     }
     std::vector<std::pair<std::string, std::int64_t>> opens;
 
 private:
-    HidSystem& inner_;
     Clock& clock_;
 };
 
@@ -220,7 +219,7 @@ TEST(StationPlugging, ADongleIsOpenedWhenTheSettleAfterTheLastArrivalIsOver) {
     const auto plugAt = [&](std::int64_t at, sim::VirtualHidSystem::InterfaceId id) {
         if (run.clock.now >= at && !virtualHid.IsPlugged(id)) {
             virtualHid.Plug(id);
-            events.queue.push_back(DeviceEvent::Arrival);
+            events.queue.push_back(DeviceChange::Arrival);
         }
     };
     run.clock.onSleep = [&](int) {
@@ -257,7 +256,7 @@ TEST_P(StaysPluggedTest, IsPairedAgainOnlyWithRepeat) {
     // Another device's arrival now and then makes the station look again.
     run.clock.onSleep = [&, inner = run.clock.onSleep](int sleeps) {
         if (sleeps % 20 == 0) {
-            events.queue.push_back(DeviceEvent::Arrival);
+            events.queue.push_back(DeviceChange::Arrival);
         }
         inner(sleeps);
     };
@@ -376,9 +375,9 @@ public:
 
 class IdleEvents final : public DeviceEventSource {
 public:
-    DeviceEvent Wait(int ms) override {
+    DeviceChange Wait(int ms) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return DeviceEvent::None;
+        return DeviceChange::None;
     }
 };
 
@@ -408,13 +407,12 @@ private:
     Gate& gate_;
 };
 
-class GatedSystem final : public HidSystem {
+class GatedSystem final : public ForwardingHidSystem {
 public:
     GatedSystem(HidSystem& inner, std::string gatedPath, Gate& gate)
-        : inner_(inner), gatedPath_(std::move(gatedPath)), gate_(gate) {}
-    std::optional<std::vector<std::string>> ListInterfacePaths() override { return inner_.ListInterfacePaths(); }
+        : ForwardingHidSystem(inner), gatedPath_(std::move(gatedPath)), gate_(gate) {}
     OpenResult Open(const std::string& path) override {
-        OpenResult opened = inner_.Open(path);
+        OpenResult opened = ForwardingHidSystem::Open(path);
         if (opened.device && path == gatedPath_) {
             opened.device = std::make_unique<GatedDevice>(std::move(opened.device), gate_);
         }
@@ -422,7 +420,6 @@ public:
     }
 
 private:
-    HidSystem& inner_;
     std::string gatedPath_;
     Gate& gate_;
 };

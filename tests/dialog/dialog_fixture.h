@@ -24,8 +24,8 @@ protected:
             dlg.OnTimer(POLL_TIMER_ID);
         }
     }
-    void Arrival() { EXPECT_TRUE(dlg.OnDeviceChange(DBT_DEVICEARRIVAL, 0)); }
-    void RemoveComplete() { EXPECT_TRUE(dlg.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, 0)); }
+    void Arrival() { EXPECT_TRUE(dlg.OnDeviceChange(DeviceChange::Arrival)); }
+    void RemoveComplete() { EXPECT_TRUE(dlg.OnDeviceChange(DeviceChange::Removal)); }
     void Unplug(sim::VirtualHidSystem::InterfaceId id) {
         hid.Unplug(id);
         RemoveComplete();

@@ -10,8 +10,8 @@ void FakeControl::SetWindowText(std::string_view utf8) {
     Repaint();
 }
 
-void FakeControl::SetDeviceText(std::string_view bytes) {
-    text_ = bytes;
+void FakeControl::SetDeviceText(const DeviceBytes& bytes) {
+    text_ = bytes.view();
     deviceText_ = true;
     Repaint();
 }

@@ -27,7 +27,7 @@ class FakeControl final : public DialogControl {
 public:
     FakeControl(FakeWindowHost& host, int id, std::string text) : host_(host), id_(id), text_(std::move(text)) {}
     void SetWindowText(std::string_view utf8) override;
-    void SetDeviceText(std::string_view bytes) override;
+    void SetDeviceText(const DeviceBytes& bytes) override;
     void Hide() override { hidden_ = true; }
 
     const std::string& text() const { return text_; }

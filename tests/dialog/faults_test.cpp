@@ -10,14 +10,14 @@ namespace {
 class FaultsTest : public DialogTest {
 protected:
     FaultsTest() {
-        hid.SetPlugListener([this](sim::PlugEvent event) { posted.push_back(event); });
+        hid.SetPlugListener([this](DeviceChange event) { posted.push_back(event); });
     }
 
     void DeliverPosted() {
         while (!posted.empty()) {
-            const sim::PlugEvent event = posted.front();
+            const DeviceChange event = posted.front();
             posted.erase(posted.begin());
-            dlg.OnDeviceChange(event == sim::PlugEvent::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE, 0);
+            dlg.OnDeviceChange(event);
         }
     }
 
@@ -42,7 +42,7 @@ protected:
         EXPECT_NE(Text(IDC_DONGLE_PAR1), "Default");
     }
 
-    std::vector<sim::PlugEvent> posted;
+    std::vector<DeviceChange> posted;
     sim::VirtualHidSystem::InterfaceId dongle = hid.AddDongle();
 };
 

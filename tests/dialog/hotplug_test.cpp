@@ -1,3 +1,4 @@
+#include "hid/win32/device_change_message.h"
 #include "tests/dialog/dialog_fixture.h"
 #include "ui/texts.h"
 
@@ -83,7 +84,7 @@ TEST_F(HotplugTest, OtherEventTypesChangeNothing) {
     const auto dongle = hid.AddDongle();
     Start();
     for (std::uint32_t type : {0x8001u, 0x8003u, 0x0007u, 0x8006u}) {
-        EXPECT_TRUE(dlg.OnDeviceChange(type, 0));
+        EXPECT_TRUE(dlg.OnDeviceChange(win32::DeviceChangeOfMessage(type)));
     }
     EXPECT_EQ(hid.opensOf(dongle), 1);
     EXPECT_EQ(Text(IDC_CONN_STATUS), "Connected");

@@ -82,8 +82,7 @@ public:
             const record::WindowEvent event = queued.front();
             queued.pop_front();
             if (const auto* device = std::get_if<record::DeviceEvent>(&event)) {
-                dlg->OnDeviceChange(
-                    device->kind == record::DeviceEventKind::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE, 0);
+                dlg->OnDeviceChange(device->kind);
             } else if (const auto* click = std::get_if<record::ButtonClick>(&event)) {
                 dlg->OnBnClicked(click->controlId);
             } else if (onDeparture) {
@@ -234,10 +233,9 @@ TEST(ReplayInTheWindow, ARecordedPairingReplaysToTheSameScreens) {
         FakeWindowHost host;
         CLunaferDlg dlg(host, recording);
         host.Attach(&dlg);
-        const auto device = [&](record::DeviceEventKind kind) {
+        const auto device = [&](DeviceChange kind) {
             writer.Append(record::DeviceEvent{kind});
-            dlg.OnDeviceChange(kind == record::DeviceEventKind::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE,
-                               0);
+            dlg.OnDeviceChange(kind);
             live.Note(host);
         };
         const auto click = [&](int id) {
@@ -259,10 +257,10 @@ TEST(ReplayInTheWindow, ARecordedPairingReplaysToTheSameScreens) {
         click(IDC_CHANGE_PAIR_ADDR);
         ticks(2);
         sim.Unplug(dongle);
-        device(record::DeviceEventKind::Removal);
+        device(DeviceChange::Removal);
         click(IDC_ENTER_PAIRING);  // a message box: not connected
         sim.Plug(dongle);
-        device(record::DeviceEventKind::Arrival);
+        device(DeviceChange::Arrival);
         ticks(3);
         liveBoxes = host.messageBoxes;
     }

@@ -12,8 +12,6 @@
 namespace lunafer::testing {
 namespace {
 
-using linux_hid::DeviceAction;
-
 bool Readable(int fd, int timeoutMs) {
     pollfd entry{fd, POLLIN, 0};
     return ::poll(&entry, 1, timeoutMs) == 1;
@@ -28,10 +26,10 @@ TEST(UdevMonitor, UsbDeviceAndDiskEventsMapToArrivalAndRemoval) {
 
     struct Case {
         const char* action;
-        DeviceAction expected;
+        DeviceChange expected;
     };
-    for (const Case& c :
-         {Case{"add", DeviceAction::Add}, Case{"remove", DeviceAction::Remove}, Case{"change", DeviceAction::Other}}) {
+    for (const Case& c : {Case{"add", DeviceChange::Arrival}, Case{"remove", DeviceChange::Removal},
+                          Case{"change", DeviceChange::None}}) {
         bed.Uevent(dongle.usbDevice, c.action);
         ASSERT_TRUE(Readable(monitor.fd(), 5000)) << c.action;
         EXPECT_EQ(monitor.Receive(), c.expected) << c.action;
@@ -46,7 +44,7 @@ TEST(UdevMonitor, EventsOfOtherDeviceTypesAreFilteredOut) {
     bed.Uevent(dongle.usbDevice + "/1-2:1.2", "add");  // the USB interface
     bed.Uevent(dongle.usbDevice, "add");
     ASSERT_TRUE(Readable(monitor.fd(), 5000));
-    EXPECT_EQ(monitor.Receive(), DeviceAction::Add);
+    EXPECT_EQ(monitor.Receive(), DeviceChange::Arrival);
     EXPECT_EQ(monitor.Receive(), std::nullopt);  // the interface's event never came
 }
 
@@ -58,15 +56,15 @@ TEST(UdevDeviceEvents, ReachTheListenerThroughTheEventLoop) {
     Testbed bed;
     const Testbed::Hidraw dongle = bed.AddUsbHidraw("1-2", "1fc9", "e8d8", 2, 2);
     app::UdevDeviceEvents events;
-    std::vector<std::uint32_t> received;
-    events.SetListener([&](std::uint32_t type) { received.push_back(type); });
+    std::vector<DeviceChange> received;
+    events.SetListener([&](DeviceChange change) { received.push_back(change); });
     ASSERT_TRUE(events.Watch(DeviceInterfaceClass::UsbDevice));
     ASSERT_TRUE(events.Watch(DeviceInterfaceClass::Disk));
 
     bed.Uevent(dongle.usbDevice, "add");
     bed.Uevent(dongle.usbDevice, "remove");
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= 2; }, 5000));
-    EXPECT_EQ(received, (std::vector<std::uint32_t>{DBT_DEVICEARRIVAL, DBT_DEVICEREMOVECOMPLETE}));
+    EXPECT_EQ(received, (std::vector<DeviceChange>{DeviceChange::Arrival, DeviceChange::Removal}));
 }
 
 }  // namespace

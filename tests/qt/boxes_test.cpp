@@ -78,7 +78,7 @@ TEST_F(BoxesTest, MessageBoxesCarryTheirTextCaptionAndIcon) {
          QStringLiteral("hid Device not connected"), QMessageBox::Warning},
         {[&] {
              hid.SetListingFails(true);
-             events.Send(DBT_DEVICEARRIVAL);
+             events.Send(DeviceChange::Arrival);
          },
          QStringLiteral("提示"), QStringLiteral("获取设备信息错误!"), QMessageBox::Critical},
     };
@@ -116,7 +116,7 @@ TEST_F(BoxesTest, TimersAndDeviceEventsReachTheDialogWhileABoxIsOpen) {
         // The window's own poll timer fires inside the box's event loop.
         tickedWhileOpen = QTest::qWaitFor([&] { return hid.writes(dongle).size() > writesBefore; }, 5000);
         hid.Unplug(dongle);
-        events.Send(DBT_DEVICEREMOVECOMPLETE);
+        events.Send(DeviceChange::Removal);
         removedWhileOpen = Text(IDC_CONN_STATUS) == QStringLiteral("Disconnected");
     });
     dlg.OnSysCommand(IDM_ABOUTBOX, 0);

@@ -30,7 +30,7 @@ TEST_F(ColoursTest, StatusLineIsRedThenDarkGreenThenRedAgain) {
     Start();
     ExpectPainted(IDC_CONN_STATUS, kDarkGreen);
     hid.Unplug(dongle);
-    events.Send(DBT_DEVICEREMOVECOMPLETE);
+    events.Send(DeviceChange::Removal);
     EXPECT_EQ(Text(IDC_CONN_STATUS), QStringLiteral("Disconnected"));
     ExpectPainted(IDC_CONN_STATUS, kRed);
 }

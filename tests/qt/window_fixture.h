@@ -29,9 +29,9 @@ public:
         return watchSucceeds;
     }
     void SetListener(Listener listener) override { listener_ = std::move(listener); }
-    void Send(std::uint32_t eventType) {
+    void Send(DeviceChange change) {
         if (listener_) {
-            listener_(eventType);
+            listener_(change);
         }
     }
 

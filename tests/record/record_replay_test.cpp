@@ -192,7 +192,7 @@ TEST(Replay, WindowEventsComeAfterTheCallBeforeThemAndTheEndIsAnUnplug) {
     std::vector<std::string> events;
     session->SetWindowEventSink([&](const WindowEvent& event, std::int64_t delayUs) {
         if (const auto* device = std::get_if<DeviceEvent>(&event)) {
-            events.push_back((device->kind == DeviceEventKind::Arrival ? "arrival+" : "removal+") +
+            events.push_back((device->kind == DeviceChange::Arrival ? "arrival+" : "removal+") +
                              std::to_string(delayUs));
         } else {
             events.push_back("click " + std::to_string(std::get<ButtonClick>(event).controlId) + "+" +

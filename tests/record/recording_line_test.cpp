@@ -31,8 +31,8 @@ TEST(RecordingLine, EveryEventComesBackAsItWasWritten) {
         {3000001, ReadDone{2, 30, 30000, {ReadStatus::Completed, 10}, Report({0x00, 0x0e, 0x01})}},
         {3000002, ReadDone{2, 30, 30000, {ReadStatus::TimedOut, 0}, {}}},
         {3000003, ReadDone{2, -1, 0, {ReadStatus::Failed, 0}, {}}},
-        {4000000, DeviceEvent{DeviceEventKind::Removal}},
-        {4000001, DeviceEvent{DeviceEventKind::Arrival}},
+        {4000000, DeviceEvent{DeviceChange::Removal}},
+        {4000001, DeviceEvent{DeviceChange::Arrival}},
         {MAX_OFFSET_US, ButtonClick{1002}},
         // A recording of several dongles: whose conversation a line is, and the user's interrupt.
         {0, Header{2, "lunaferctl", "1.0.0.4", "linux"}},

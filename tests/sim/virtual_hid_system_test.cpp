@@ -96,8 +96,8 @@ TEST(VirtualHidSystemPlug, UnplugAndPlugChangeTheListingAndTellTheListener) {
     const auto mouse = system.AddForeignInterface(VirtualInterfacePath("vid_046d&pid_c077", 1));
     const auto first = system.AddDongle();
     const auto second = system.AddDongle({}, VirtualDonglePath(2));
-    std::vector<PlugEvent> events;
-    system.SetPlugListener([&](PlugEvent event) { events.push_back(event); });
+    std::vector<DeviceChange> events;
+    system.SetPlugListener([&](DeviceChange event) { events.push_back(event); });
 
     system.Unplug(first);
     system.Unplug(first);  // already out: nothing happens
@@ -108,7 +108,7 @@ TEST(VirtualHidSystemPlug, UnplugAndPlugChangeTheListingAndTellTheListener) {
     system.Plug(first);
     EXPECT_EQ(system.ListInterfacePaths(), (std::vector<std::string>{VirtualInterfacePath("vid_046d&pid_c077", 1),
                                                                      VirtualDonglePath(1), VirtualDonglePath(2)}));
-    EXPECT_EQ(events, (std::vector<PlugEvent>{PlugEvent::RemoveComplete, PlugEvent::Arrival}));
+    EXPECT_EQ(events, (std::vector<DeviceChange>{DeviceChange::Removal, DeviceChange::Arrival}));
     EXPECT_TRUE(system.IsPlugged(mouse));
     EXPECT_TRUE(system.IsPlugged(second));
 }

@@ -34,7 +34,7 @@ private:
     class NullControl final : public DialogControl {
     public:
         void SetWindowText(std::string_view) override {}
-        void SetDeviceText(std::string_view) override {}
+        void SetDeviceText(const DeviceBytes&) override {}
         void Hide() override {}
     };
     NullControl control_;

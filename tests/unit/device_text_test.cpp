@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/device_text.h"
+#include "text/device_text.h"
 
 namespace lunafer {
 namespace {

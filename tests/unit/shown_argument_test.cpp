@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ui/shown_argument.h"
+#include "text/shown_argument.h"
 
 namespace lunafer {
 namespace {

@@ -4,19 +4,12 @@
 #include <windows.h>
 
 #include "app/cli/device_text_rule.h"
-#include "cli/device_text.h"
-#include "ui/device_text.h"
+#include "cli/escaped_text.h"
 
 namespace lunafer::cli {
 namespace {
 
-class DeviceTextRuleTest : public ::testing::Test {
-protected:
-    void SetUp() override { SetDeviceTextRule(PlatformDeviceTextRule()); }
-    void TearDown() override { SetDeviceTextRule(&lunafer::DecodeDeviceText); }
-};
-
-TEST_F(DeviceTextRuleTest, BytesReadByTheAnsiCodePage) {
+TEST(DeviceTextRuleTest, BytesReadByTheAnsiCodePage) {
     if (GetACP() != 1252) {
         GTEST_SKIP() << "the cases are written for code page 1252; this system has " << GetACP();
     }
@@ -33,9 +26,11 @@ TEST_F(DeviceTextRuleTest, BytesReadByTheAnsiCodePage) {
         {"\xc3\xa9", "\xc3\x83\xc2\xa9", "\"\\u00c3\\u00a9\""},
         {"a\x1b[2J", "a\\x1B[2J", "\"a\\u001b[2J\""},
     };
+    const DeviceTextRule rule = PlatformDeviceTextRule();
     for (const Case& c : cases) {
-        EXPECT_EQ(TerminalText(c.bytes), c.terminal) << c.bytes;
-        EXPECT_EQ(JsonString(c.bytes), c.json) << c.bytes;
+        const std::string text = rule(DeviceBytes(c.bytes));
+        EXPECT_EQ(TerminalText(text), c.terminal) << c.bytes;
+        EXPECT_EQ(JsonString(text), c.json) << c.bytes;
     }
 }
 

@@ -9,8 +9,8 @@ void ControlAdapter::SetWindowText(std::string_view utf8) {
     setText_(FromUtf8(utf8));
 }
 
-void ControlAdapter::SetDeviceText(std::string_view bytes) {
-    setText_(DecodeDeviceText(bytes));
+void ControlAdapter::SetDeviceText(const DeviceBytes& bytes) {
+    setText_(DecodeDeviceText(bytes.view()));
 }
 
 }  // namespace lunafer::qt

@@ -16,7 +16,7 @@ public:
     ControlAdapter(QWidget* widget, TextSetter setText) : widget_(widget), setText_(std::move(setText)) {}
 
     void SetWindowText(std::string_view utf8) override;
-    void SetDeviceText(std::string_view bytes) override;
+    void SetDeviceText(const DeviceBytes& bytes) override;
     void Hide() override { widget_->hide(); }
 
     QWidget* widget() const { return widget_; }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 
+#include "hid/device_change.h"
 #include "ui/window_host.h"
 
 namespace lunafer::qt {
@@ -11,7 +11,7 @@ namespace lunafer::qt {
 // monitor, or the virtual dongle's plug. Events are delivered from the event loop.
 class DeviceEvents {
 public:
-    using Listener = std::function<void(std::uint32_t eventType)>;
+    using Listener = std::function<void(DeviceChange change)>;
 
     virtual ~DeviceEvents() = default;
     // True when events of this interface class will reach the listener.

@@ -1,6 +1,6 @@
 #include "ui/qt/device_text.h"
 
-#include "ui/device_text.h"
+#include "text/device_text.h"
 
 namespace lunafer::qt {
 

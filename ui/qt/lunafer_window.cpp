@@ -50,9 +50,9 @@ LunaferWindow::LunaferWindow(DeviceEvents& events, QWidget* parent) : QDialog(pa
     BuildControls();
     resize(DialogUnitsToPixels(MeasureBaseUnits(font()), 0, 0, tmpl.width, tmpl.height).size());
     CentreWhenShown(this, nullptr);
-    events_.SetListener([this](std::uint32_t eventType) {
+    events_.SetListener([this](DeviceChange change) {
         if (dialog_ != nullptr) {
-            dialog_->OnDeviceChange(eventType, 0);
+            dialog_->OnDeviceChange(change);
         }
     });
 }

@@ -1,5 +1,6 @@
 #include "ui/win32/main_dialog.h"
 
+#include "hid/win32/device_change_message.h"
 #include "ui/resource_ids.h"
 #include "ui/win32/placement.h"
 
@@ -55,11 +56,12 @@ INT_PTR MainDialog::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
             return dlg_.OnQueryDragIcon() == IDR_MAINFRAME ? reinterpret_cast<INT_PTR>(host_.Icon()) : 0;
         case WM_POSTED_DEVICECHANGE:
         case WM_DEVICECHANGE: {
-            if (hooks_.deviceChanged && (wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE)) {
-                hooks_.deviceChanged(static_cast<std::uint32_t>(wParam));
+            // The message's values end here: the dialog hears which device change it was.
+            const DeviceChange change = DeviceChangeOfMessage(wParam);
+            if (hooks_.deviceChanged && change != DeviceChange::None) {
+                hooks_.deviceChanged(change);
             }
-            const bool result =
-                dlg_.OnDeviceChange(static_cast<std::uint32_t>(wParam), static_cast<std::uintptr_t>(lParam));
+            const bool result = dlg_.OnDeviceChange(change);
             ::SetWindowLongPtrW(window, DWLP_MSGRESULT, result ? TRUE : FALSE);
             return TRUE;
         }

@@ -20,11 +20,11 @@ inline constexpr UINT WM_REPLAY_DEPARTED = WM_APP + 2;
 
 // What --record and --replay add to the window.
 struct MainDialogHooks {
-    double pace = 1.0;                                           // the dialog's timers and waits run this much faster
-    std::function<void(HWND window)> created;                    // once the window exists, before the dialog starts
-    std::function<void(int controlId)> clicked;                  // before the dialog handles a button click
-    std::function<void(std::uint32_t eventType)> deviceChanged;  // before it handles a device event
-    std::function<void(HWND window)> departed;                   // on WM_REPLAY_DEPARTED
+    double pace = 1.0;                                       // the dialog's timers and waits run this much faster
+    std::function<void(HWND window)> created;                // once the window exists, before the dialog starts
+    std::function<void(int controlId)> clicked;              // before the dialog handles a button click
+    std::function<void(DeviceChange change)> deviceChanged;  // before it handles a device event
+    std::function<void(HWND window)> departed;               // on WM_REPLAY_DEPARTED
 };
 
 // The main window: template 102 run modally, its messages turned into CLunaferDlg's handlers.

@@ -13,8 +13,8 @@ void Win32Control::SetWindowText(std::string_view utf8) {
     ::SetWindowTextW(window_, Utf8ToWide(utf8).c_str());
 }
 
-void Win32Control::SetDeviceText(std::string_view bytes) {
-    ::SetWindowTextW(window_, AnsiToWide(bytes).c_str());
+void Win32Control::SetDeviceText(const DeviceBytes& bytes) {
+    ::SetWindowTextW(window_, AnsiToWide(bytes.view()).c_str());
 }
 
 void Win32Control::Hide() {

@@ -14,7 +14,7 @@ class Win32Control final : public DialogControl {
 public:
     explicit Win32Control(HWND window) : window_(window) {}
     void SetWindowText(std::string_view utf8) override;
-    void SetDeviceText(std::string_view bytes) override;
+    void SetDeviceText(const DeviceBytes& bytes) override;
     void Hide() override;
 
 private:

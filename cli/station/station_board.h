@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/json_object.h"
+#include "cli/station/dongle_session.h"
+
+namespace lunafer::cli {
+
+struct StationCounts {
+    int paired = 0;
+    int failed = 0;
+    int timedOut = 0;
+    int pulledOut = 0;
+    int errors = 0;
+    int interrupted = 0;
+
+    void Add(StationResult result);
+    int Total() const { return paired + failed + timedOut + pulledOut + errors + interrupted; }
+};
+
+// One dongle in the live table.
+struct BoardRow {
+    std::string path;
+    std::string state;  // "identifying", "pairing: <the dongle's state>", or the outcome
+    std::int64_t elapsedMs = 0;
+};
+
+// The live table on a terminal: a row per dongle and the running count, each a line without its
+// newline.
+std::vector<std::string> BoardLines(const std::vector<BoardRow>& rows, const StationCounts& counts);
+
+// "paired 3, failed 1, timed out 0, pulled out 1, errors 0"
+std::string CountsText(const StationCounts& counts);
+// The summary on exit, with the rates per hour over `runMs`.
+std::string SummaryText(const StationCounts& counts, std::int64_t runMs);
+JsonObject SummaryJson(const StationCounts& counts, std::int64_t runMs);
+
+}  // namespace lunafer::cli

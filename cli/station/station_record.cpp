@@ -1,0 +1,123 @@
+#include "cli/station/station_record.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "cli/escaped_text.h"
+#include "cli/json_object.h"
+
+namespace lunafer::cli {
+namespace {
+
+std::string CsvField(std::string_view bytes) {
+    std::string text = TerminalText(bytes);
+    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@')) {
+        text.insert(0, "'");
+    }
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"') {
+            out.push_back('"');
+        }
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
+std::string Seconds(std::int64_t ms) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%lld.%03lld", static_cast<long long>(ms / 1000),
+                  static_cast<long long>(ms % 1000));
+    return buffer;
+}
+
+struct Addresses {
+    std::string donglePar1, donglePar2, keyboardPar1, keyboardPar2;
+};
+
+Addresses AddressesOf(const SessionOutcome& outcome) {
+    if (!outcome.status) {
+        return {};
+    }
+    const StatusView& view = *outcome.status;
+    return {view.dongle.par1, view.dongle.par2, view.keyboard.par1, view.keyboard.par2};
+}
+
+std::string Info1(const SessionOutcome& outcome) {
+    return outcome.info ? outcome.info->text1 : std::string();
+}
+
+std::string Info2(const SessionOutcome& outcome) {
+    return outcome.info && outcome.info->text2 ? *outcome.info->text2 : std::string();
+}
+
+}  // namespace
+
+std::string CsvHeader() {
+    return "time,path,info1,info2,outcome,dongle_par1,dongle_par2,keyboard_par1,keyboard_par2,seconds,detail\n";
+}
+
+std::string CsvRecord(const StationRecord& record) {
+    const SessionOutcome& outcome = record.outcome;
+    const Addresses a = AddressesOf(outcome);
+    return record.time + "," + CsvField(record.path) + "," + CsvField(Info1(outcome)) + "," + CsvField(Info2(outcome)) +
+           "," + std::string(StationResultName(outcome.result)) + "," + a.donglePar1 + "," + a.donglePar2 + "," +
+           a.keyboardPar1 + "," + a.keyboardPar2 + "," + Seconds(outcome.elapsedMs) + "," + CsvField(outcome.detail) +
+           "\n";
+}
+
+std::string JsonRecord(const StationRecord& record) {
+    const SessionOutcome& outcome = record.outcome;
+    const Addresses a = AddressesOf(outcome);
+    JsonObject json;
+    json.Text("time", record.time).Text("path", record.path);
+    outcome.info ? json.Text("info1", outcome.info->text1) : json.Null("info1");
+    outcome.info&& outcome.info->text2 ? json.Text("info2", *outcome.info->text2) : json.Null("info2");
+    json.Text("outcome", StationResultName(outcome.result));
+    if (outcome.status) {
+        json.Text("dongle_par1", a.donglePar1)
+            .Text("dongle_par2", a.donglePar2)
+            .Text("keyboard_par1", a.keyboardPar1)
+            .Text("keyboard_par2", a.keyboardPar2);
+    } else {
+        json.Null("dongle_par1").Null("dongle_par2").Null("keyboard_par1").Null("keyboard_par2");
+    }
+    json.Thousandths("seconds", outcome.elapsedMs);
+    outcome.detail.empty() ? json.Null("detail") : json.Text("detail", outcome.detail);
+    return json.str() + "\n";
+}
+
+std::string OutcomeLine(const StationRecord& record) {
+    const SessionOutcome& outcome = record.outcome;
+    std::string line = record.time + "  " + std::string(StationResultName(outcome.result)) + "  " +
+                       TerminalText(record.path) + "  " + Seconds(outcome.elapsedMs) + " s";
+    if (outcome.info) {
+        line += "  info: " + TerminalText(outcome.info->text1) + " | " + TerminalText(Info2(outcome));
+    }
+    if (outcome.status) {
+        const Addresses a = AddressesOf(outcome);
+        line += "  dongle PAR_1 " + a.donglePar1 + " PAR_2 " + a.donglePar2 + "  keyboard PAR_1 " + a.keyboardPar1 +
+                " PAR_2 " + a.keyboardPar2;
+    }
+    if (!outcome.detail.empty()) {
+        line += "  (" + outcome.detail + ")";
+    }
+    return line + "\n";
+}
+
+std::string IsoUtcTime(std::int64_t unixMs) {
+    using namespace std::chrono;
+    const sys_seconds time{seconds{unixMs / 1000}};
+    const sys_days day = floor<days>(time);
+    const year_month_day date{day};
+    const hh_mm_ss clock{time - day};
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                  static_cast<int>(clock.seconds().count()));
+    return buffer;
+}
+
+}  // namespace lunafer::cli

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace lunafer {
+
+// A device came or went: what udev's monitor, the window's device notifications, the virtual
+// dongles' plugging and a recording's `D:` lines all tell. None: nothing that concerns the dongle
+// (another kind of event, or a wait that ended with no event).
+enum class DeviceChange { None, Arrival, Removal };
+
+}  // namespace lunafer
