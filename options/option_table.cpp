@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "ui/shown_argument.h"
+#include "text/shown_argument.h"
 
 namespace lunafer::options {
 namespace {

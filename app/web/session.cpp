@@ -16,7 +16,7 @@
 #include "hid/web/web_hid_system.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/paced_window_host.h"
-#include "ui/shown_argument.h"
+#include "text/shown_argument.h"
 #include "ui/web/web_window_host.h"
 
 namespace lunafer::web {
@@ -77,10 +77,9 @@ HidSystem* Session::Record(HidSystem& inner) {
     recording_ = std::move(std::get<std::unique_ptr<record::Recording>>(started));
     recording_->SetFailureHandler([](const std::string& message) { lunafer_page_notice(message.c_str()); });
     host_.SetClickListener([this](int id) { recording_->Clicked(id); });
-    host_.SetDeviceChangeListener([this](std::uint32_t eventType) {
-        if (eventType == DBT_DEVICEARRIVAL || eventType == DBT_DEVICEREMOVECOMPLETE) {
-            recording_->DeviceChanged(eventType == DBT_DEVICEARRIVAL ? record::DeviceEventKind::Arrival
-                                                                     : record::DeviceEventKind::Removal);
+    host_.SetDeviceChangeListener([this](DeviceChange change) {
+        if (change != DeviceChange::None) {
+            recording_->DeviceChanged(change);
         }
     });
     return &recording_->hid();
@@ -94,12 +93,10 @@ HidSystem* Session::MakeHidSystem() {
         case HidChoice::VirtualDongle: {
             virtual_ = std::make_unique<sim::VirtualHidSystem>();
             dongle_ = sim::PopulateScenario(*virtual_, VirtualScenario());
-            virtual_->SetPlugListener([](sim::PlugEvent event) {
-                const bool plugged = event == sim::PlugEvent::Arrival;
-                lunafer_page_virtual_dongle(plugged ? 1 : 0);
+            virtual_->SetPlugListener([](DeviceChange change) {
+                lunafer_page_virtual_dongle(change == DeviceChange::Arrival ? 1 : 0);
                 // Later, from the queue, as the system's own events come after the call that caused them.
-                PostPageEvent({PageEventType::DeviceChange,
-                               static_cast<std::int32_t>(plugged ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE)});
+                PostPageEvent({PageEventType::DeviceChange, static_cast<std::int32_t>(change)});
             });
             lunafer_page_virtual_dongle(1);
             return Record(*virtual_);
@@ -119,9 +116,7 @@ HidSystem* Session::MakeHidSystem() {
     replay_->SetWindowEventSink([](const record::WindowEvent& event, std::int64_t delayUs) {
         const int delayMs = static_cast<int>(std::min<std::int64_t>(delayUs / 1000, 3600 * 1000));
         if (const auto* device = std::get_if<record::DeviceEvent>(&event)) {
-            const std::uint32_t type =
-                device->kind == record::DeviceEventKind::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
-            PostPageEvent({PageEventType::DeviceChange, static_cast<std::int32_t>(type)}, delayMs);
+            PostPageEvent({PageEventType::DeviceChange, static_cast<std::int32_t>(device->kind)}, delayMs);
         } else if (const auto* click = std::get_if<record::ButtonClick>(&event)) {
             PostPageEvent({PageEventType::Click, click->controlId}, delayMs);
         } else if (std::holds_alternative<record::Departure>(event)) {

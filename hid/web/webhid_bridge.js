@@ -61,7 +61,7 @@ class WebHidBridge {
             return;
         }
         this.arrivalPending = true;
-        this.post(PageEvent.DEVICE_CHANGE, DBT_DEVICEARRIVAL);
+        this.post(PageEvent.DEVICE_CHANGE, DEVICE_ARRIVAL);
     }
 
     removed(device) {
@@ -71,7 +71,7 @@ class WebHidBridge {
             }
         }
         if (this.active) {
-            this.post(PageEvent.DEVICE_CHANGE, DBT_DEVICEREMOVECOMPLETE, 0, { coalesce: true });
+            this.post(PageEvent.DEVICE_CHANGE, DEVICE_REMOVAL, 0, { coalesce: true });
         }
     }
 

@@ -42,8 +42,8 @@ public:
         void SetWindowText(std::string_view utf8) override {
             Print("text " + std::to_string(id_) + " '" + std::string(utf8) + "' " + Colour(host_.dialog_, id_));
         }
-        void SetDeviceText(std::string_view bytes) override {
-            Print("device-text " + std::to_string(id_) + " " + Hex(bytes) + " " + Colour(host_.dialog_, id_));
+        void SetDeviceText(const DeviceBytes& bytes) override {
+            Print("device-text " + std::to_string(id_) + " " + Hex(bytes.view()) + " " + Colour(host_.dialog_, id_));
         }
         void Hide() override { Print("hide " + std::to_string(id_)); }
 
@@ -100,11 +100,11 @@ void Session(const char* name, sim::FirmwareConfig firmware, void (*faults)(sim:
     dialog.OnBnClicked(IDC_CHANGE_PAIR_ADDR);
     Ticks(dialog, 2);
     hid.Unplug(dongle);
-    dialog.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, 0);
+    dialog.OnDeviceChange(DeviceChange::Removal);
     Ticks(dialog, 2);
     dialog.OnBnClicked(IDC_ENTER_PAIRING);
     hid.Plug(dongle);
-    dialog.OnDeviceChange(DBT_DEVICEARRIVAL, 0);
+    dialog.OnDeviceChange(DeviceChange::Arrival);
     Ticks(dialog, 2);
     dialog.OnSysCommand(IDM_ABOUTBOX, 0);
 }

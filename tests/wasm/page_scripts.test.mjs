@@ -88,7 +88,7 @@ test('a timer tick waits behind every other event, also one whose delay has not 
     q.post(PageEvent.CLICK, 1002);
     assert.deepEqual(q.events.length, 2, 'one tick waits at a time');
     assert.deepEqual(plain(await q.next()), [PageEvent.CLICK, 1002, 0]);
-    q.postLater(60_000, PageEvent.DEVICE_CHANGE, 0x8004);
+    q.postLater(60_000, PageEvent.DEVICE_CHANGE, 2);
     const next = q.next();
     const first = await Promise.race([next, sleep(0).then(() => 'nothing yet')]);
     assert.equal(first, 'nothing yet', 'the tick is held while a delayed event is on its way');
@@ -145,7 +145,7 @@ test('a read waits for its report or its bound; a removal ends it as failed', as
     bridge.hid.dispatchEvent(event);
     assert.equal(await gone, s.READ_GONE);
     assert.equal(await bridge.read(handle, 0), s.READ_GONE);
-    assert.deepEqual(plain(posted.map((p) => p.slice(0, 2))), [[s.PageEvent.DEVICE_CHANGE, 0x8004]]);
+    assert.deepEqual(plain(posted.map((p) => p.slice(0, 2))), [[s.PageEvent.DEVICE_CHANGE, 2]]);
 });
 
 test('a write is sendReport(1, the other 63 bytes); one still pending at its bound fails, and so do the next until it ends', async () => {

@@ -18,8 +18,9 @@ const PageEvent = Object.freeze({
     REPLAY_ENDED: 107,
 });
 
-const DBT_DEVICEARRIVAL = 0x8000;
-const DBT_DEVICEREMOVECOMPLETE = 0x8004;
+// A device change event's value: DeviceChange in hid/device_change.h.
+const DEVICE_ARRIVAL = 1;
+const DEVICE_REMOVAL = 2;
 
 class EventQueue {
     constructor() {

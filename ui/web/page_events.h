@@ -11,7 +11,7 @@ namespace lunafer::web {
 enum class PageEventType : std::int32_t {
     // Window events: the dialog's handlers take them, also inside a message box's loop.
     Timer = 1,         // a: timer id
-    DeviceChange = 2,  // a: DBT_DEVICEARRIVAL or DBT_DEVICEREMOVECOMPLETE
+    DeviceChange = 2,  // a: a DeviceChange, Arrival or Removal
     Click = 3,         // a: control id
     SysCommand = 4,    // a: command id
     BoxClosed = 5,     // a: box number

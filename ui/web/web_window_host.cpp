@@ -6,9 +6,9 @@
 
 #include "ui/control_captions.h"
 #include "ui/control_descriptions.h"
-#include "ui/device_text.h"
 #include "ui/dialog_template.h"
 #include "ui/lunafer_dlg.h"
+#include "text/device_text.h"
 #include "ui/resource_ids.h"
 #include "ui/web/window_imports.h"
 
@@ -40,8 +40,8 @@ public:
     void SetWindowText(std::string_view utf8) override {
         lunafer_view_set_text(id_, Text(utf8).c_str(), host_.ColourOf(id_));
     }
-    void SetDeviceText(std::string_view bytes) override {
-        const std::u32string text = DecodeDeviceText(bytes);
+    void SetDeviceText(const DeviceBytes& bytes) override {
+        const std::u32string text = DecodeDeviceText(bytes.view());
         lunafer_view_set_code_points(id_, reinterpret_cast<const std::uint32_t*>(text.data()),
                                      static_cast<int>(text.size()), host_.ColourOf(id_));
     }
@@ -131,10 +131,10 @@ void WebWindowHost::Dispatch(const PageEvent& event) {
             return;
         case PageEventType::DeviceChange:
             if (deviceListener_) {
-                deviceListener_(static_cast<std::uint32_t>(event.a));
+                deviceListener_(static_cast<DeviceChange>(event.a));
             }
             if (dialog_ != nullptr) {
-                dialog_->OnDeviceChange(static_cast<std::uint32_t>(event.a), 0);
+                dialog_->OnDeviceChange(static_cast<DeviceChange>(event.a));
             }
             return;
         case PageEventType::Click:

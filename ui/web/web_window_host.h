@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "hid/device_change.h"
 #include "ui/dialog_units.h"
 #include "ui/web/page_events.h"
 #include "ui/window_host.h"
@@ -35,7 +36,7 @@ public:
     void SetDialog(CLunaferDlg* dialog) { dialog_ = dialog; }
     // Heard before the dialog's handler: a click on a button, a device change as the window gets it.
     void SetClickListener(std::function<void(int controlId)> listener) { clickListener_ = std::move(listener); }
-    void SetDeviceChangeListener(std::function<void(std::uint32_t eventType)> listener) {
+    void SetDeviceChangeListener(std::function<void(DeviceChange change)> listener) {
         deviceListener_ = std::move(listener);
     }
 
@@ -81,7 +82,7 @@ private:
     std::deque<PageEvent> deferred_;  // the root's events that came while a box was open
     std::set<int> closedBoxes_;       // boxes closed while a box opened later was still open
     std::function<void(int)> clickListener_;
-    std::function<void(std::uint32_t)> deviceListener_;
+    std::function<void(DeviceChange)> deviceListener_;
 };
 
 }  // namespace lunafer::web
