@@ -9,8 +9,8 @@
 
 #include "hid/hid_system.h"
 #include "hid/record/record_replay.h"
-#include "options/option.h"
 #include "hid/sim/simulation_options.h"
+#include "options/option.h"
 
 namespace lunafer::cli {
 

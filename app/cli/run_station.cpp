@@ -52,7 +52,7 @@ int LiveStation(const Options& options, Console& console, LogFile* log, HidSyste
     int code = 0;
     {
         ThreadedRunner runner(recordedClock);
-        StationSetup setup{recording.hid(), recordedClock, console, recordedEvents, runner, log, UnixMs, {},
+        StationSetup setup{recording.hid(),         recordedClock, console, recordedEvents, runner, log, UnixMs, {},
                            PlatformDeviceTextRule()};
         setup.sessionHid = [&recording](std::uint32_t turn) { return recording.TurnHid(turn); };
         code = RunStation(options, setup);

@@ -14,9 +14,9 @@
 #include "hid/record/recording_reader.h"
 #include "hid/sim/virtual_hid_system.h"
 #include "hid/web/web_hid_system.h"
+#include "text/shown_argument.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/paced_window_host.h"
-#include "text/shown_argument.h"
 #include "ui/web/web_window_host.h"
 
 namespace lunafer::web {

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "text/device_text.h"
 #include "ui/control_captions.h"
 #include "ui/control_descriptions.h"
 #include "ui/dialog_template.h"
 #include "ui/lunafer_dlg.h"
-#include "text/device_text.h"
 #include "ui/resource_ids.h"
 #include "ui/web/window_imports.h"
 
