@@ -18,9 +18,7 @@ namespace {
 
 // One poll tick: write the query, read the reply, parse it, set six texts. The virtual dongle
 // answers at once, so this is the tool's own CPU time besides the device's wait.
-void BM_PollTick(benchmark::State& state) {
-    sim::VirtualHidSystem hid;
-    hid.AddDongle();
+void PollTicks(benchmark::State& state, HidSystem& hid) {
     testing::NullWindowHost host;
     CLunaferDlg dlg(host, hid);
     dlg.OnInitDialog();
@@ -30,6 +28,12 @@ void BM_PollTick(benchmark::State& state) {
     }
     state.counters["allocs/tick"] =
         benchmark::Counter(static_cast<double>(AllocationCount() - before), benchmark::Counter::kAvgIterations);
+}
+
+void BM_PollTick(benchmark::State& state) {
+    sim::VirtualHidSystem hid;
+    hid.AddDongle();
+    PollTicks(state, hid);
 }
 BENCHMARK(BM_PollTick);
 
@@ -41,15 +45,7 @@ void BM_PollTickLoggingOff(benchmark::State& state) {
     sim::VirtualHidSystem virtualHid;
     virtualHid.AddDongle();
     LoggingHidSystem hid(virtualHid);
-    testing::NullWindowHost host;
-    CLunaferDlg dlg(host, hid);
-    dlg.OnInitDialog();
-    const auto before = AllocationCount();
-    for (auto _ : state) {
-        dlg.OnTimer(POLL_TIMER_ID);
-    }
-    state.counters["allocs/tick"] =
-        benchmark::Counter(static_cast<double>(AllocationCount() - before), benchmark::Counter::kAvgIterations);
+    PollTicks(state, hid);
     diag::InstallSink(nullptr);
 }
 BENCHMARK(BM_PollTickLoggingOff);

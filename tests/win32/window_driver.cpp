@@ -107,6 +107,15 @@ bool StartProgram(const std::wstring& path, const std::wstring& arguments, PROCE
                           &process) != FALSE;
 }
 
+long long ExitCodeWithin(const PROCESS_INFORMATION& process, DWORD milliseconds) {
+    if (WaitForSingleObject(process.hProcess, milliseconds) != WAIT_OBJECT_0) {
+        return -1;
+    }
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    return exitCode;
+}
+
 void EndProgram(PROCESS_INFORMATION& process) {
     if (process.hProcess == nullptr) {
         return;

@@ -35,6 +35,9 @@ HWND FindDialog(DWORD process, std::string_view caption);
 // Starts the program at `path` with `arguments` (each led by a space) after its quoted path.
 bool StartProgram(const std::wstring& path, const std::wstring& arguments, PROCESS_INFORMATION& process);
 
+// The process's exit code once it has ended, waiting at most `milliseconds`; -1 if it still runs.
+long long ExitCodeWithin(const PROCESS_INFORMATION& process, DWORD milliseconds);
+
 // Ends the process by force if it still runs, and closes its handles.
 void EndProgram(PROCESS_INFORMATION& process);
 

@@ -254,10 +254,7 @@ TEST(LunaferReplay, ABadRecordingIsAMessageAndExitCode2) {
             << TextOf(GetDlgItem(box, 0xFFFF));
         PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
-    DWORD exitCode = 0;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    EXPECT_EQ(exitCode, 2u);
+    EXPECT_EQ(ExitCodeWithin(process, 20000), 2);
     EndProgram(process);
 }
 
@@ -280,10 +277,7 @@ TEST(LunaferReplay, ADepartureShowsItsBoxAfterTheCallAndEndsWithExitCode2) {
             << text;
         PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
-    DWORD exitCode = 0;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    EXPECT_EQ(exitCode, 2u);
+    EXPECT_EQ(ExitCodeWithin(process, 20000), 2);
     EndProgram(process);
 }
 
