@@ -188,11 +188,11 @@ std::optional<std::string> Mismatch(const Options& options, const options::Readi
     if (given.Gave("--timeout") && options.command != Command::Pair && !station) {
         return "--timeout applies to 'pair' and 'station' only.";
     }
-    const auto stationOnly = std::find_if(given.given.rbegin(), given.given.rend(), [](const options::Option* o) {
-        return o->name == "--log" || o->name == "--repeat";
+    const auto stationOnly = std::find_if(given.given.rbegin(), given.given.rend(), [](const options::Option& o) {
+        return o.name == "--log" || o.name == "--repeat";
     });
     if (!station && stationOnly != given.given.rend()) {
-        return std::string((*stationOnly)->name) + " applies to 'station' only.";
+        return std::string(stationOnly->name) + " applies to 'station' only.";
     }
     if (!station && (options.sim.arrivals > 0 || options.sim.pairing == SimPairing::Mixed)) {
         return "--sim-arrivals and --sim-pairing mixed apply to 'station' only.";

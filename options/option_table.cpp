@@ -101,12 +101,12 @@ std::optional<std::size_t> Find(std::span<const Option> table, const Syntax& syn
 }  // namespace
 
 bool Reading::Gave(std::string_view name) const {
-    return std::any_of(given.begin(), given.end(), [name](const Option* option) { return option->name == name; });
+    return std::any_of(given.begin(), given.end(), [name](const Option& option) { return option.name == name; });
 }
 
 std::optional<std::string> Reading::UnmetNeed() const {
     for (auto it = given.rbegin(); it != given.rend(); ++it) {
-        const Option& option = **it;
+        const Option& option = *it;
         if (!option.needs.empty() && !Gave(option.needs)) {
             return std::string(option.name) + " needs " + std::string(option.needs) + ".";
         }
@@ -160,7 +160,7 @@ Reading ReadArguments(std::span<const Option> table, const Syntax& syntax, std::
         if ((reading.mistake = Check(option, text, value))) {
             continue;
         }
-        reading.given.push_back(&option);
+        reading.given.push_back(option);
         take(*row, value);
     }
     return reading;

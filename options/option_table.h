@@ -25,7 +25,7 @@ using WordReader = std::function<std::optional<std::string>(std::string_view wor
 // What reading the arguments found: the first mistake, and the options given in their order.
 struct Reading {
     std::optional<std::string> mistake;  // arguments named in it are shown escaped (ShownArgument)
-    std::vector<const Option*> given;
+    std::vector<Option> given;           // copies: a reading may outlive the table it was read by
 
     bool Gave(std::string_view name) const;
     // The last option given without the option it needs: "--sim-seed needs --simulate."
