@@ -28,14 +28,8 @@ std::string StandardErrorUntilShown(const std::wstring& arguments) {
         ADD_FAILURE() << "cannot create the temporary file";
         return {};
     }
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdError = file;
-    std::wstring commandLine = L"\"" + g_lunaferPath + L"\"" + arguments;
     PROCESS_INFORMATION process{};
-    const bool started = CreateProcessW(g_lunaferPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &process) != FALSE;
+    const bool started = StartProgram(g_lunaferPath, arguments, process, file);
     CloseHandle(file);
     std::string text;
     if (started) {

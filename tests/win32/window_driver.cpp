@@ -99,12 +99,17 @@ HWND FindDialog(DWORD process, std::string_view caption) {
     return nullptr;
 }
 
-bool StartProgram(const std::wstring& path, const std::wstring& arguments, PROCESS_INFORMATION& process) {
+bool StartProgram(const std::wstring& path, const std::wstring& arguments, PROCESS_INFORMATION& process,
+                  HANDLE standardError) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
+    if (standardError != nullptr) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdError = standardError;
+    }
     std::wstring commandLine = L"\"" + path + L"\"" + arguments;
-    return CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &process) != FALSE;
+    return CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, standardError != nullptr ? TRUE : FALSE,
+                          0, nullptr, nullptr, &startup, &process) != FALSE;
 }
 
 long long ExitCodeWithin(const PROCESS_INFORMATION& process, DWORD milliseconds) {

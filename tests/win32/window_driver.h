@@ -32,8 +32,10 @@ POINT CentreOfWorkArea(HWND window);
 // A dialog-class window of the process with this caption, or null.
 HWND FindDialog(DWORD process, std::string_view caption);
 
-// Starts the program at `path` with `arguments` (each led by a space) after its quoted path.
-bool StartProgram(const std::wstring& path, const std::wstring& arguments, PROCESS_INFORMATION& process);
+// Starts the program at `path` with `arguments` (each led by a space) after its quoted path; with
+// `standardError` (an inheritable handle), its standard error goes there.
+bool StartProgram(const std::wstring& path, const std::wstring& arguments, PROCESS_INFORMATION& process,
+                  HANDLE standardError = nullptr);
 
 // The process's exit code once it has ended, waiting at most `milliseconds`; -1 if it still runs.
 long long ExitCodeWithin(const PROCESS_INFORMATION& process, DWORD milliseconds);

@@ -294,14 +294,8 @@ TEST(LunaferRecording, ARecordingThatCannotBeWrittenIsSaidOnceAndAgainAtTheEnd) 
     HANDLE errorWrite = nullptr;
     ASSERT_TRUE(CreatePipe(&errorRead, &errorWrite, &inherit, 65536));
     SetHandleInformation(errorRead, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdError = errorWrite;
-    std::wstring commandLine = L"\"" + g_lunaferPath + L"\" --record " + name;
     PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(g_lunaferPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                               &startup, &process));
+    ASSERT_TRUE(StartProgram(g_lunaferPath, L" --record " + name, process, errorWrite));
     CloseHandle(errorWrite);
     // The header and the first listing come; then the reader goes away.
     ConnectNamedPipe(recording, nullptr);
