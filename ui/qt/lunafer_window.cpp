@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QThread>
@@ -22,6 +21,7 @@
 #include "ui/qt/fonts.h"
 #include "ui/qt/light_palette.h"
 #include "ui/qt/logging.h"
+#include "ui/qt/message_box.h"
 #include "ui/qt/placement.h"
 #include "ui/qt/static_text.h"
 #include "ui/qt/utf8_text.h"
@@ -132,13 +132,10 @@ DialogControl* LunaferWindow::GetDlgItem(int id) {
 }
 
 void LunaferWindow::ShowMessageBox(std::string_view text, std::string_view caption, MessageIcon icon) {
-    // Modal to this window; its nested event loop still delivers timers and device events.
-    QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Warning, FromUtf8(caption),
-                    FromUtf8(text), QMessageBox::Ok, this);
-    // Over this window, or over the screen's work area while the window is not shown yet (a box
-    // raised during the initialisation).
-    CentreWhenShown(&box, this);
-    box.exec();
+    // Modal to this window, over it, or over the screen's work area while the window is not shown
+    // yet (a box raised during the initialisation).
+    RunMessageBox(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Warning, FromUtf8(caption),
+                  FromUtf8(text), this);
 }
 
 void LunaferWindow::SetTimer(unsigned id, unsigned intervalMs) {
