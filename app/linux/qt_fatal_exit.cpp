@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 #include "text/shown_argument.h"
@@ -24,6 +25,7 @@ struct HeldMessage {
 
 QtMessageHandler previous = nullptr;
 int fatalExitCode = 1;
+std::mutex heldLock;  // Qt may write from any thread
 QList<HeldMessage> held;
 
 // The first line of a message, without its full stop: a part of the one line.
@@ -38,6 +40,7 @@ QString Reason(const QString& message) {
 // Says what went wrong, from what Qt said before (a display that cannot be reached, a plugin not
 // found) and `last`, in one line, and ends the program.
 [[noreturn]] void Refuse(const QString& last) {
+    const std::lock_guard lock(heldLock);
     QStringList reasons;
     for (const HeldMessage& message : held) {
         if (message.type != QtDebugMsg && message.type != QtInfoMsg && !Reason(message.text).isEmpty()) {
@@ -57,15 +60,19 @@ QString Reason(const QString& message) {
 }
 
 void Handle(QtMsgType type, const QMessageLogContext& context, const QString& fatal) {
-    if (type != QtFatalMsg) {
-        held.append({type, context.file, context.function, context.category, context.line, fatal});
-        return;
+    bool warned = false;
+    {
+        const std::lock_guard lock(heldLock);
+        if (type != QtFatalMsg) {
+            held.append({type, context.file, context.function, context.category, context.line, fatal});
+            return;
+        }
+        // The warnings before it say what went wrong; after a warning the fatal message only says
+        // that no platform started, and advises to reinstall.
+        warned = std::any_of(held.begin(), held.end(), [](const HeldMessage& message) {
+            return message.type != QtDebugMsg && message.type != QtInfoMsg;
+        });
     }
-    // The warnings before it say what went wrong; after a warning the fatal message only says that
-    // no platform started, and advises to reinstall.
-    const bool warned = std::any_of(held.begin(), held.end(), [](const HeldMessage& message) {
-        return message.type != QtDebugMsg && message.type != QtInfoMsg;
-    });
     Refuse(warned ? QString() : Reason(fatal.section(QStringLiteral(". "), 0, 0)));
 }
 
@@ -73,7 +80,10 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& fa
 
 QtFatalExit::QtFatalExit(int exitCode) {
     fatalExitCode = exitCode;
-    held.clear();
+    {
+        const std::lock_guard lock(heldLock);
+        held.clear();
+    }
     previous = qInstallMessageHandler(Handle);  // Qt gives its default handler when none was set
 }
 
@@ -83,7 +93,12 @@ void QtFatalExit::Refuse(const QString& what) {
 
 QtFatalExit::~QtFatalExit() {
     qInstallMessageHandler(previous);
-    for (const HeldMessage& message : std::exchange(held, {})) {
+    QList<HeldMessage> messages;
+    {
+        const std::lock_guard lock(heldLock);
+        messages = std::exchange(held, {});
+    }
+    for (const HeldMessage& message : messages) {
         const QMessageLogContext context(message.file.constData(), message.line, message.function.constData(),
                                          message.category.isNull() ? nullptr : message.category.constData());
         previous(message.type, context, message.text);
