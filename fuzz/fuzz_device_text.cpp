@@ -8,6 +8,7 @@
 #include "fuzz/json_check.h"
 #include "fuzz/utf8_check.h"
 #include "text/device_text.h"
+#include "text/shown_text.h"
 
 using namespace lunafer;
 
@@ -64,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // never decodes it a second time.
     const std::string decoded = Utf8OrLatin1(DeviceBytes(std::string(bytes)));
     fuzz::Check(fuzz::IsUtf8(decoded) && DecodeDeviceText(decoded) == text);
-    fuzz::Check(cli::TerminalText(decoded) == cli::TerminalText(bytes));
+    fuzz::Check(TerminalText(decoded) == TerminalText(bytes));
     fuzz::Check(cli::JsonString(decoded) == cli::JsonString(bytes));
-    CheckTerminal(text, cli::TerminalText(bytes));
+    CheckTerminal(text, TerminalText(bytes));
     CheckJson(text, cli::JsonString(bytes));
     return 0;
 }

@@ -14,7 +14,7 @@
 #include "hid/record/recording_reader.h"
 #include "hid/sim/virtual_hid_system.h"
 #include "hid/web/web_hid_system.h"
-#include "text/shown_argument.h"
+#include "text/shown_text.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/paced_window_host.h"
 #include "ui/web/web_window_host.h"
