@@ -140,20 +140,20 @@ class PageShell {
         }
     }
 
+    // The program takes the file, or says why the page refused it: it names the file in the
+    // notice by its own rule for names the user gave, so that no character of one reorders it.
     async openRecording(file) {
-        if (file.size > MAX_RECORDING_BYTES) {
-            this.notice(`${file.name} is larger than 64 MiB: the page replays smaller recordings (lunaferctl --replay plays any).`);
-            return;
-        }
-        let bytes;
-        try {
-            bytes = new Uint8Array(await file.arrayBuffer());
-        } catch (e) {
-            this.notice(`${file.name} cannot be read (${e?.message ?? e}).`);
-            return;
-        }
         const token = this.nextFile++;
-        this.files.set(token, { name: file.name, bytes });
+        const refused = (refusal) => ({ name: file.name, refusal });
+        if (file.size > MAX_RECORDING_BYTES) {
+            this.files.set(token, refused('is larger than 64 MiB: the page replays smaller recordings (lunaferctl --replay plays any).'));
+        } else {
+            try {
+                this.files.set(token, { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
+            } catch (e) {
+                this.files.set(token, refused(`cannot be read (${e?.message ?? e}).`));
+            }
+        }
         this.events.post(PageEvent.OPEN_RECORDING, token);
     }
 
