@@ -129,6 +129,24 @@ TEST(RecordAndReplay, ABadRecordingIsAMessageAndExitCode2) {
         << shown.text.toStdString();
 }
 
+// A file whose name holds a right-to-left override: the box names it escaped, so that the
+// override cannot turn the message's words around.
+TEST(RecordAndReplay, ABidiControlInTheFilesNameIsShownEscaped) {
+    const TempFolder folder;
+    const QString file = QString::fromStdString(folder.File("bad\u202Ecerdih.exe"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("L: 000000.000001 ok 0\n");
+    out.close();
+    app::CommandLine options;
+    options.replayFile = file;
+    ShownBox shown;
+    CloseNextModal(&shown);
+    EXPECT_EQ(app::RunReplayWindow(options), 2);
+    EXPECT_TRUE(shown.text.contains(QStringLiteral("bad\\u202Ecerdih.exe, line 1: "))) << shown.text.toStdString();
+    EXPECT_FALSE(shown.text.contains(QChar(0x202E))) << shown.text.toStdString();
+}
+
 // Without the recorded click the window polls where the recording entered pairing mode: the
 // replay stops there with a message naming the line, and the program ends with 2.
 TEST(RecordAndReplay, AWindowThatDepartsFromTheRecordingStopsWithExitCode2) {
