@@ -21,8 +21,11 @@ using sim::FirmwareConfig;
 using sim::VirtualDonglePath;
 using sim::VirtualInterfacePath;
 
-int CountWrites(const std::vector<HidReport>& writes, const HidReport& report) {
-    return static_cast<int>(std::count(writes.begin(), writes.end(), report));
+// How many times `report` was written; the virtual dongle keeps the last few, all of a short run.
+int CountWrites(const sim::WrittenReports& writes, const HidReport& report) {
+    EXPECT_LE(writes.count(), sim::WrittenReports::KEPT);
+    const std::vector<HidReport> kept = writes.last();
+    return static_cast<int>(std::count(kept.begin(), kept.end(), report));
 }
 
 // ---- Which interface a command may open ----
@@ -72,7 +75,7 @@ TEST_P(OpenFailureTest, EachCommandEndsWithTheCodeForWhyTheDongleDidNotOpen) {
     for (const std::string_view command : {"info", "status", "watch", "pair", "change-address"}) {
         EXPECT_EQ(Cli({command}), ToInt(GetParam().code)) << command;
     }
-    EXPECT_EQ(hid.writes(0).size(), 0u);
+    EXPECT_EQ(hid.writes(0).count(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OpenFailureTest,

@@ -251,7 +251,7 @@ TEST(RecordAndReplay, ARecordingThatCannotBeWrittenIsSaidOnceAndAgainAtTheEnd) {
     options.recordFile = file;
     QObject actionOwner;
     app::Simulation simulation(&actionOwner);
-    const auto polls = [&] { return simulation.hid().writes(simulation.dongleId()).size(); };
+    const auto polls = [&] { return simulation.hid().writes(simulation.dongleId()).count(); };
     std::size_t pollsAtFill = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
