@@ -203,6 +203,10 @@
                 return Promise.reject(ERR.alreadyOpen());
             }
             s.busy = true;
+            if (s.dev.openFails === 'hang') {
+                note(Object.assign({ what: 'open-hangs' }, where(this)));
+                return new Promise(() => {}); // an open() the browser never settles
+            }
             return new Promise((resolve, reject) => {
                 later(2, () => {
                     s.busy = false;
@@ -284,8 +288,11 @@
                     entry.outcome = 'ok';
                     resolve();
                     if (dev.model && isVendor(this)) {
-                        const replies = dev.model.receive(id, bytes);
-                        later(dev.replyDelayMs, () => replies.forEach((r) => deliver(this, r.reportId, r.data)));
+                        if (dev.shared && !dev.shared.hostsModel) {
+                            dev.shared.channel.postMessage({ kind: 'send', key: dev.key, reportId: id, bytes });
+                        } else {
+                            answer(dev, id, bytes);
+                        }
                     }
                 });
             });
@@ -335,9 +342,31 @@
 
     const granted = () => [...physical.values()].filter((d) => d.present && d.granted);
 
+    // The model's replies to a report, delivered to this tab's open vendor interface and, for a
+    // dongle shared with other tabs, to theirs: the browser hands every input report to every tab
+    // that has the device open.
+    function answer(dev, reportId, bytes) {
+        const replies = dev.model.receive(reportId, bytes);
+        later(dev.replyDelayMs, () =>
+            replies.forEach((r) => {
+                const vendor = dev.devices.find(isVendor);
+                if (vendor) {
+                    deliver(vendor, r.reportId, r.data);
+                }
+                dev.shared?.channel.postMessage({ kind: 'input', key: dev.key, reportId: r.reportId, data: r.data });
+            }),
+        );
+    }
+
+    let getDevicesHangs = false;
+
     class HID extends EventTarget {
         getDevices() {
             note({ what: 'getDevices' });
+            if (getDevicesHangs) {
+                note({ what: 'getDevices-hangs' });
+                return new Promise(() => {});
+            }
             return new Promise((resolve) => later(1, () => resolve(granted().flatMap((d) => d.devices))));
         }
         requestDevice(options) {
@@ -500,8 +529,32 @@
         failWrites(key, outcomes) {
             dev(key).writeFaults.push(...outcomes);
         },
+        // true: open() is refused; 'hang': it never settles.
         failOpen(key, fails) {
             dev(key).openFails = fails;
+        },
+        // getDevices() never settles while on.
+        hangGetDevices(on) {
+            getDevicesHangs = on;
+        },
+        // One physical dongle seen by every tab of the browser context that shares it: the tab that
+        // hosts the model answers the reports any tab sends, and every tab that has it open gets
+        // every reply (through a BroadcastChannel, as the tabs share nothing else).
+        share(key, { hostsModel = false } = {}) {
+            const d = dev(key);
+            const channel = new BroadcastChannel(`lunafer-fake-hid-${key}`);
+            d.shared = { channel, hostsModel };
+            channel.onmessage = (e) => {
+                const m = e.data;
+                if (m.kind === 'send' && hostsModel) {
+                    answer(d, m.reportId, Uint8Array.from(m.bytes));
+                } else if (m.kind === 'input') {
+                    const vendor = d.devices.find(isVendor);
+                    if (vendor) {
+                        deliver(vendor, m.reportId, Uint8Array.from(m.data));
+                    }
+                }
+            };
         },
         set(key, fields) {
             Object.assign(dev(key), fields);
@@ -518,6 +571,10 @@
         // The identification texts the dongle sends from its next query on (text or bytes).
         setTexts(key, texts) {
             Object.assign(dev(key).model, texts);
+        },
+        // The devices the page holds a grant for, plugged in or not.
+        grants() {
+            return [...physical.values()].filter((d) => d.granted).map((d) => d.key);
         },
         opened() {
             return [...physical.values()].flatMap((d) => d.devices.filter((x) => x.opened).map(where));
