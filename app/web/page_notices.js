@@ -11,6 +11,8 @@ const IDENTIFICATION_LINES = [1004, 1003];
 const NO_IDENTIFICATION = 'Default'; // texts::DEFAULT: the line holds nothing from the dongle
 const MAX_IDENTIFICATION_LENGTH = 48;
 const MAX_NOTICE_ACTIONS = 4;
+// C0 and C1 controls and the bidi controls (embeddings, overrides, isolates, marks).
+const UNQUOTABLE = /[\u0000-\u001f\u007f-\u009f\u200e\u200f\u202a-\u202e\u2066-\u2069]/g;
 const DONGLE_ENTRIES = 'dongles';
 
 const GRANT_TEXT = 'The window uses the dongles you have granted this page. Press “Connect a dongle…” to grant one.';
@@ -93,13 +95,16 @@ class PageNotices {
         return identity ? `${place} (“${identity}”)` : place;
     }
 
-    // What the open dongle's identification lines say, kept for when it is not open.
+    // What the open dongle's identification lines say, kept for when it is not open. The page's
+    // own sentences quote it: its control and bidi characters become U+FFFD, and it stands in an
+    // isolate, so that the dongle's text cannot reorder or break the sentence around it.
     noteIdentity(open) {
         for (const id of IDENTIFICATION_LINES) {
             const text = this.view.textOf(id)?.trim();
             if (text && text !== NO_IDENTIFICATION) {
-                const cut = [...text];
-                this.identities.set(open, cut.length > MAX_IDENTIFICATION_LENGTH ? cut.slice(0, MAX_IDENTIFICATION_LENGTH - 1).join('') + '…' : text);
+                const shown = [...text.replace(UNQUOTABLE, '\ufffd')];
+                const cut = shown.length > MAX_IDENTIFICATION_LENGTH ? [...shown.slice(0, MAX_IDENTIFICATION_LENGTH - 1), '…'] : shown;
+                this.identities.set(open, `\u2068${cut.join('')}\u2069`);
                 return;
             }
         }

@@ -16,11 +16,14 @@ const TWO_GRANTED = [
     ['addDongle', 'b', { model: { info2: SECOND } }],
 ];
 
-const notice = (s) => s.peek((sel) => document.querySelector(sel)?.textContent ?? '', NOTICE);
+// The page quotes a dongle's text in an isolate (U+2068 ... U+2069), which is not read or seen.
+const notice = (s) =>
+    s.peek((sel) => (document.querySelector(sel)?.textContent ?? '').replace(/[\u2068\u2069]/g, ''), NOTICE);
 
 function waitForNotice(s, pattern) {
     return s.waitFor(
-        (selector, source) => new RegExp(source).test(document.querySelector(selector)?.textContent ?? ''),
+        (selector, source) =>
+            new RegExp(source).test((document.querySelector(selector)?.textContent ?? '').replace(/[\u2068\u2069]/g, '')),
         [NOTICE, pattern.source],
         { what: `the notice to say ${pattern}` },
     );
@@ -56,7 +59,7 @@ pageTest(
         const label = `Connect dongle 1 (“${DEFAULT_INFO2}”)`;
         await tabTo(s, NOTICE_BUTTON, { text: label });
         const [button] = await accessibleNodes(s, NOTICE_BUTTON);
-        assert.deepEqual([button.role, button.name, button.focusable], ['button', label, true]);
+        assert.deepEqual([button.role, button.name.replace(/[\u2068\u2069]/g, ''), button.focusable], ['button', label, true]);
         const pressed = await s.peek(() => performance.now());
         await s.page.keyboard.press('Enter');
         await uses(s, 'a', DEFAULT_INFO2);
@@ -84,7 +87,7 @@ pageTest(
         assert.ok(again.includes('Use dongle 1 (“SN first”)'), `named: ${again}`);
         const items = await accessibleNodes(s, `${MENU} [role="menuitem"]`);
         assert.ok(
-            items.some((i) => i.role === 'menuitem' && i.name === 'Use dongle 1 (“SN first”)'),
+            items.some((i) => i.role === 'menuitem' && i.name.replace(/[\u2068\u2069]/g, '') === 'Use dongle 1 (“SN first”)'),
             'a screen reader reads the entry',
         );
         for (let i = 0; i < again.length; i += 1) {
@@ -131,3 +134,19 @@ for (const c of FORGET) {
         assert.ok(!(await s.hid('grants')).includes('a'), 'the browser holds no grant of it');
     });
 }
+
+pageTest(
+    'a dongle’s text quoted by the page cannot reorder or break its sentence',
+    {
+        setup: [
+            ['addDongle', 'a', { model: { info2: 'SN \u202eLIVE\u202c\nX' } }],
+            ['addDongle', 'b', { model: { info2: SECOND } }],
+        ],
+    },
+    async (s) => {
+        await s.waitForText(ID.STATUS, TEXT.connected);
+        await waitForNotice(s, /the window uses dongle 1 \(“SN \ufffdLIVE\ufffd\ufffdX”\)\. The window menu/);
+        const raw = await s.peek((sel) => document.querySelector(sel).textContent, NOTICE);
+        assert.doesNotMatch(raw, /[\u202a-\u202e\n]/);
+    },
+);

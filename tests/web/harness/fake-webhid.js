@@ -22,6 +22,7 @@
         openFailed: () => domError('NotAllowedError', 'Failed to open the device.'),
         writeFailed: () => domError('NotAllowedError', 'Failed to write the report.'),
         featureFailed: () => domError('NotAllowedError', 'Failed to receive the feature report.'),
+        policy: () => domError('SecurityError', requestPrefix + 'Access to the feature "hid" is disallowed by permissions policy.'),
     };
 
     const report = (id, bits, count) => ({ reportId: id, items: [{ reportSize: bits, reportCount: count }] });
@@ -64,7 +65,7 @@
 
     const physical = new Map(); // key -> physical device
     let chooser = null; // the open chooser: {filters, resolve}
-    let nextPick; // what the user picks in the next chooser: an array of keys, or 'cancel'
+    let nextPick; // what the user picks in the next chooser: an array of keys, 'cancel' or 'refuse'
 
     class HIDConnectionEvent extends Event {
         #device;
@@ -390,7 +391,7 @@
             const filters = options.filters;
             const fits = (dev) =>
                 dev.present && dev.devices.some((d) => filters.length === 0 || filters.some((f) => matches(d, f)));
-            return new Promise((resolve) => {
+            return new Promise((resolve, reject) => {
                 chooser = {
                     candidates: [...physical.values()].filter(fits).map((d) => d.key),
                     pick(keys) {
@@ -398,6 +399,11 @@
                         if (keys === 'cancel') {
                             note({ what: 'chooser-cancelled' });
                             resolve([]);
+                            return;
+                        }
+                        if (keys === 'refuse') {
+                            note({ what: 'chooser-refused' });
+                            reject(ERR.policy());
                             return;
                         }
                         const chosen = keys.map((k) => physical.get(k)).filter((d) => d && fits(d));
@@ -508,7 +514,8 @@
                 d.devices.forEach((x, i) => later(i, () => fire('connect', x)));
             }
         },
-        // What the user picks in the next chooser: device keys, or 'cancel'. With a chooser open,
+        // What the user picks in the next chooser: device keys, 'cancel', or 'refuse' (the
+        // browser's policy keeps the page from devices: the request fails). With a chooser open,
         // picks at once.
         pick(keys) {
             if (chooser) {

@@ -8,7 +8,8 @@ export async function tabTo(s, selector, { text, key = 'Tab' } = {}) {
         const there = await s.peek(
             (sel, wanted) => {
                 const el = document.activeElement;
-                return Boolean(el?.matches(sel)) && (wanted === null || el.textContent.trim() === wanted);
+                const text = el?.textContent.replace(/[\u2068\u2069]/g, '').trim();
+                return Boolean(el?.matches(sel)) && (wanted === null || text === wanted);
             },
             selector,
             text ?? null,
@@ -21,7 +22,8 @@ export async function tabTo(s, selector, { text, key = 'Tab' } = {}) {
     throw new Error(`${key} never reached ${selector}${text ? ` reading "${text}"` : ''}`);
 }
 
-// Opens the window menu from its button with Enter and gives its entries' texts.
+// Opens the window menu from its button with Enter and gives its entries' texts (without the
+// isolates the page quotes a dongle's text in).
 export async function openMenuByKeyboard(s) {
     await tabTo(s, MENU_BUTTON);
     await s.page.keyboard.press('Enter');
@@ -32,7 +34,7 @@ export async function openMenuByKeyboard(s) {
         (m) =>
             [...document.querySelectorAll(`${m} [role="menuitem"]`)]
                 .filter((i) => !i.hidden)
-                .map((i) => i.textContent.trim()),
+                .map((i) => i.textContent.replace(/[\u2068\u2069]/g, '').trim()),
         MENU,
     );
 }
