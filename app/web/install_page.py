@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the site's install.html from the README's Install section: where the page sends those
 whose browser cannot reach the dongle. The README stays the one text; this renders the little
-Markdown that section uses (paragraphs, code blocks, **bold**, `code`, links).
+Markdown that section uses (paragraphs, lists, code blocks, **bold**, `code`, links).
 
     install_page.py README.md OUTPUT.html
 """
@@ -61,14 +61,27 @@ def inline(text):
 
 
 def render(lines):
+    """The section's blocks: paragraphs, lists of "- " items, fenced code."""
     blocks = []
-    paragraph = []
-    code = None
+    code = None  # the lines of the code block being read
+    kind = None  # "p" or "ul": the block being read
+    texts = []  # its paragraph, or its list's items
+    text = []  # the lines of the paragraph or item being read
 
-    def flush():
-        if paragraph:
-            blocks.append(f"<p>{inline(' '.join(paragraph))}</p>")
-            paragraph.clear()
+    def end_text():
+        if text:
+            texts.append(" ".join(text))
+            text.clear()
+
+    def end_block():
+        nonlocal kind
+        end_text()
+        if kind == "p":
+            blocks.extend(f"<p>{inline(t)}</p>" for t in texts)
+        elif kind == "ul":
+            blocks.append("<ul>" + "".join(f"<li>{inline(t)}</li>" for t in texts) + "</ul>")
+        texts.clear()
+        kind = None
 
     for line in lines:
         if code is not None:
@@ -78,13 +91,20 @@ def render(lines):
             else:
                 code.append(line)
         elif line.startswith("```"):
-            flush()
+            end_block()
             code = []
         elif not line.strip():
-            flush()
+            end_block()
+        elif line.startswith("- "):
+            if kind != "ul":
+                end_block()
+                kind = "ul"
+            end_text()
+            text.append(line[2:].strip())
         else:
-            paragraph.append(line.strip())
-    flush()
+            kind = kind or "p"
+            text.append(line.strip())
+    end_block()
     if code is not None:
         raise ValueError("a code block in the Install section is not closed")
     return "\n".join(blocks)

@@ -119,8 +119,8 @@ class PageShell {
     connect() {
         const hid = this.hid.hid;
         if (this.notices.unavailable || !hid) {
-            if (this.mode !== MODE.WEBHID) {
-                this.notices.event(this.notices.unavailable.text); // the notice says it in WebHID's place
+            if (this.mode !== MODE.WEBHID && this.notices.unavailable) {
+                this.notices.event(this.notices.unavailable.text); // in WebHID's place, the notice says it
             }
             return;
         }
