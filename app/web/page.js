@@ -46,7 +46,13 @@ class PageShell {
         this.hid = new WebHidBridge(
             (type, a, b, options) => this.events.post(type, a, b, options),
             (e) => this.openFailed(e),
-            { onChange: () => this.notices?.update() },
+            {
+                onChange: () => this.notices?.update(),
+                onListFailed: (e) =>
+                    this.notices.event(
+                        `The browser did not list the dongles granted to this page (${e?.name ?? 'Error'}: ${e?.message ?? e}). Reload the page; if that does not help, restart the browser.`,
+                    ),
+            },
         );
         const root = document.querySelector('main.window');
         this.view = new WindowView(root, this.events, (entry) => this.onMenuEntry(entry));

@@ -29,12 +29,14 @@ function bounded(promise, ms) {
 }
 
 class WebHidBridge {
-    // `post(type, a, b, options)` queues a window event; `onOpenFailed(error)` tells the user;
-    // `onChange()` hears of every change the page shows (which dongles are there, which is open,
-    // whether this tab has them); `callTimeoutMs` bounds the browser's calls.
-    constructor(post, onOpenFailed, { onChange = () => {}, callTimeoutMs = BROWSER_CALL_TIMEOUT_MS } = {}) {
+    // `post(type, a, b, options)` queues a window event; `onOpenFailed(error)` and
+    // `onListFailed(error)` tell the user; `onChange()` hears of every change the page shows (which
+    // dongles are there, which is open, whether this tab has them); `callTimeoutMs` bounds the
+    // browser's calls.
+    constructor(post, onOpenFailed, { onChange = () => {}, onListFailed = () => {}, callTimeoutMs = BROWSER_CALL_TIMEOUT_MS } = {}) {
         this.post = post;
         this.onOpenFailed = onOpenFailed;
+        this.onListFailed = onListFailed;
         this.onChange = onChange;
         this.callTimeoutMs = callTimeoutMs;
         this.active = false;
@@ -199,9 +201,11 @@ class WebHidBridge {
         try {
             devices = await bounded(Promise.resolve().then(() => hid.getDevices()), this.callTimeoutMs);
         } catch (e) {
+            this.onListFailed(e);
             return null;
         }
         if (devices === TIMED_OUT) {
+            this.onListFailed({ name: 'TimeoutError', message: `no answer within ${this.callTimeoutMs / 1000} s` });
             return null;
         }
         if (this.ownership.withheld) {

@@ -380,6 +380,7 @@ const HANGS = [
             await s.page.keyboard.press('Enter');
             await s.waitForNoBox();
             assert.deepEqual(await s.hid('log', 'open'), []);
+            assert.match(await s.peek((sel) => document.querySelector(sel).textContent, NOTICE), /did not list the dongles/);
         },
     },
     {

@@ -77,7 +77,8 @@ class EventQueue {
             }
             await new Promise((resolve) => {
                 this.waiter = resolve;
-                this.onIdle();
+                // Apart from the wait itself: what the page does then cannot break the program's loop.
+                Promise.resolve().then(() => this.idle && this.onIdle());
             });
         }
     }
