@@ -31,80 +31,75 @@ async function morePolls(s, key, n) {
 }
 
 const TAKE_OVER = 'Use the dongle in this tab';
-const SHARED = [
-    ['addDongle', 'a'],
-    ['share', 'a', { hostsModel: true }],
-];
+const CLEAN = { violations: [], errors: [], dialogs: [], failedRequests: [], wrongOpens: [] };
 
-pageTest(
-    'a second tab leaves the dongle to the first and says so; on the user’s word it takes it over and the first lets go',
-    { setup: SHARED, timeout: 90_000 },
-    async (first) => {
-        await connected(first);
-        const second = await PageSession.open({ beside: first, setup: [['addDongle', 'a'], ['share', 'a']] });
-        try {
-            await waitForNotice(second, /in use in another tab/);
-            assert.equal(await second.text(ID.STATUS), TEXT.disconnected);
-            // The first tab polls on; the second has opened and sent nothing meanwhile.
-            await morePolls(first, 'a', 3);
-            assert.deepEqual(await second.hid('log', 'open'), []);
-            assert.deepEqual(await second.hid('log', 'send'), []);
-
-            await second.page.bringToFront();
-            await tabTo(second, NOTICE_BUTTON, { text: TAKE_OVER });
-            await second.page.keyboard.press('Enter');
-            await connected(second);
-            await waitForNotice(first, /took the dongle over/);
-            await first.waitForText(ID.STATUS, TEXT.disconnected, { colour: COLOUR.red });
-            assert.deepEqual(await first.hid('opened'), [], 'the first tab closed the dongle');
-            const letGo = await first.peek(() => performance.now());
-            await morePolls(second, 'a', 3);
-            const sentSince = await first.peek(
-                (t) => window.__fakeHid.log('send').filter((e) => e.at > t).length,
-                letGo,
-            );
-            assert.equal(sentSince, 0, 'the first tab polls no more');
-            // The second tab shows the dongle's state as it is now.
-            await first.hid('setStatus', 'a', { dongleState: 1, keyboardState: 1 });
-            await second.waitForText(ID.DONGLE_STATE, TEXT.pairing, { colour: COLOUR.olive });
-
-            // And back, with a click in the first tab this time.
-            await first.page.bringToFront();
-            await first.click(NOTICE_BUTTON);
+// Two tabs of one browser context on one dongle, whose model the first tab holds: the first has
+// connected and the second says the dongle is in use in another tab when `body` runs. A click
+// goes to the tab in front (a tab behind paints nothing, which puppeteer's click waits for).
+function twoTabs(name, body) {
+    pageTest(
+        name,
+        {
+            setup: [
+                ['addDongle', 'a'],
+                ['share', 'a', { hostsModel: true }],
+            ],
+            timeout: 90_000,
+        },
+        async (first) => {
             await connected(first);
-            await waitForNotice(second, /took the dongle over/);
-            await second.waitForText(ID.STATUS, TEXT.disconnected);
-            assert.deepEqual(await second.troubles(), {
-                violations: [],
-                errors: [],
-                dialogs: [],
-                failedRequests: [],
-                wrongOpens: [],
-            });
-        } finally {
-            await second.close();
-        }
+            const second = await PageSession.open({ beside: first, setup: [['addDongle', 'a'], ['share', 'a']] });
+            try {
+                await waitForNotice(second, /in use in another tab/);
+                await body(first, second);
+                assert.deepEqual(await second.troubles(), CLEAN, 'the second tab ran clean');
+            } finally {
+                await second.close();
+            }
+        },
+    );
+}
+
+twoTabs(
+    'a second tab leaves the dongle to the first and says so; on the user’s word it takes it over and the first lets go',
+    async (first, second) => {
+        assert.equal(await second.text(ID.STATUS), TEXT.disconnected);
+        // The first tab polls on; the second has opened and sent nothing meanwhile.
+        await morePolls(first, 'a', 3);
+        assert.deepEqual(await second.hid('log', 'open'), []);
+        assert.deepEqual(await second.hid('log', 'send'), []);
+
+        await second.page.bringToFront();
+        await tabTo(second, NOTICE_BUTTON, { text: TAKE_OVER });
+        await second.page.keyboard.press('Enter');
+        await connected(second);
+        await waitForNotice(first, /took the dongle over/);
+        await first.waitForText(ID.STATUS, TEXT.disconnected, { colour: COLOUR.red });
+        assert.deepEqual(await first.hid('opened'), [], 'the first tab closed the dongle');
+        const letGo = await first.peek(() => performance.now());
+        await morePolls(second, 'a', 3);
+        const sentSince = await first.peek((t) => window.__fakeHid.log('send').filter((e) => e.at > t).length, letGo);
+        assert.equal(sentSince, 0, 'the first tab polls no more');
+        // The second tab shows the dongle's state as it is now.
+        await first.hid('setStatus', 'a', { dongleState: 1, keyboardState: 1 });
+        await second.waitForText(ID.DONGLE_STATE, TEXT.pairing, { colour: COLOUR.olive });
+
+        // And back, with a click in the first tab this time.
+        await first.page.bringToFront();
+        await first.click(NOTICE_BUTTON);
+        await connected(first);
+        await waitForNotice(second, /took the dongle over/);
+        await second.waitForText(ID.STATUS, TEXT.disconnected);
     },
 );
 
-pageTest(
-    'a tab that waits for the dongle takes it when the tab that has it lets go of it',
-    { setup: SHARED, timeout: 90_000 },
-    async (first) => {
-        await connected(first);
-        const second = await PageSession.open({ beside: first, setup: [['addDongle', 'a'], ['share', 'a']] });
-        try {
-            await waitForNotice(second, /in use in another tab/);
-            await first.page.bringToFront();
-            await first.click(VIRTUAL_BUTTON);
-            await connected(second);
-            await morePolls(second, 'a', 2);
-            assert.deepEqual(await first.hid('opened'), []);
-        } finally {
-            await second.close();
-        }
-    },
-);
+twoTabs('a tab that waits for the dongle takes it when the tab that has it lets go of it', async (first, second) => {
+    await first.page.bringToFront();
+    await first.click(VIRTUAL_BUTTON);
+    await connected(second);
+    await morePolls(second, 'a', 2);
+    assert.deepEqual(await first.hid('opened'), []);
+});
 
 pageTest(
     'a poll reads its own reply: status reports queued before it are not taken for it',
