@@ -52,6 +52,10 @@ class PageShell {
                     this.notices.event(
                         `The browser did not list the dongles granted to this page (${e?.name ?? 'Error'}: ${e?.message ?? e}). Reload the page; if that does not help, restart the browser.`,
                     ),
+                onWriteStuck: () =>
+                    this.notices.event(
+                        'The browser has not finished sending a report to the dongle for a few seconds, so the window shows nothing new: unplug the dongle and plug it in again.',
+                    ),
             },
         );
         const root = document.querySelector('main.window');

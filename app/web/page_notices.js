@@ -25,6 +25,7 @@ class PageNotices {
     constructor(bar, view, bridge, events) {
         this.line = bar.querySelector('.notice');
         this.actions = element('div', 'notice-actions');
+        this.actions.hidden = true;
         this.line.after(this.actions);
         this.view = view;
         this.bridge = bridge;
@@ -35,7 +36,7 @@ class PageNotices {
         this.session = ''; // the program's notice about its session
         this.fatal = '';
         this.identities = new WeakMap(); // HIDDevice -> what its identification lines said
-        this.shownActions = '';
+        this.shownActions = '[]';
         events.onIdle = () => this.render();
     }
 
@@ -245,13 +246,15 @@ class PageNotices {
         this.actions.hidden = actions.length === 0;
         if (hadFocus) {
             // The button pressed has gone with the state it acted on: the focus goes to what
-            // replaced it, or to the notice that says the new state.
+            // replaced it, to the notice that says the new state, or to the page bar's first button.
             const next = this.actions.querySelector('a, button');
             if (next) {
                 next.focus();
-            } else {
+            } else if (this.line.textContent) {
                 this.line.tabIndex = -1;
                 this.line.focus();
+            } else {
+                this.line.parentElement.querySelector('button')?.focus();
             }
         }
     }

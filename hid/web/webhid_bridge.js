@@ -29,14 +29,15 @@ function bounded(promise, ms) {
 }
 
 class WebHidBridge {
-    // `post(type, a, b, options)` queues a window event; `onOpenFailed(error)` and
-    // `onListFailed(error)` tell the user; `onChange()` hears of every change the page shows (which
-    // dongles are there, which is open, whether this tab has them); `callTimeoutMs` bounds the
-    // browser's calls.
-    constructor(post, onOpenFailed, { onChange = () => {}, onListFailed = () => {}, callTimeoutMs = BROWSER_CALL_TIMEOUT_MS } = {}) {
+    // `post(type, a, b, options)` queues a window event; `onOpenFailed(error)`,
+    // `onListFailed(error)` and `onWriteStuck()` tell the user; `onChange()` hears of every change
+    // the page shows (which dongles are there, which is open, whether this tab has them);
+    // `callTimeoutMs` bounds the browser's calls.
+    constructor(post, onOpenFailed, { onChange = () => {}, onListFailed = () => {}, onWriteStuck = () => {}, callTimeoutMs = BROWSER_CALL_TIMEOUT_MS } = {}) {
         this.post = post;
         this.onOpenFailed = onOpenFailed;
         this.onListFailed = onListFailed;
+        this.onWriteStuck = onWriteStuck;
         this.onChange = onChange;
         this.callTimeoutMs = callTimeoutMs;
         this.active = false;
@@ -279,7 +280,7 @@ class WebHidBridge {
             this.closeDevice(device); // taken over while it opened
             return -OPEN_ERROR.Busy;
         }
-        const state = { device, queue: [], waiter: null, broken: false, writePending: false };
+        const state = { device, queue: [], waiter: null, broken: false, writePending: false, writeStarted: 0, stuckSaid: false };
         state.listener = (e) => this.received(state, e);
         device.addEventListener('inputreport', state.listener);
         const handle = this.nextHandle++;
@@ -429,6 +430,12 @@ class WebHidBridge {
         // one of the same command, as a poll's reply read a tick late would be.
         state.queue.length = 0;
         if (state.writePending) {
+            // One that has not ended for as long as any browser call may take: the user hears of
+            // it once, for the window can show nothing new until it ends.
+            if (!state.stuckSaid && Date.now() - state.writeStarted > this.callTimeoutMs) {
+                state.stuckSaid = true;
+                this.onWriteStuck();
+            }
             return false;
         }
         let sent;
@@ -438,12 +445,14 @@ class WebHidBridge {
             return false;
         }
         state.writePending = true;
+        state.writeStarted = Date.now();
         const done = Promise.resolve(sent).then(
             () => true,
             () => false,
         );
         done.finally(() => {
             state.writePending = false;
+            state.stuckSaid = false;
         });
         const result = await bounded(done, timeoutMs < 0 ? this.callTimeoutMs : timeoutMs);
         return result === true;

@@ -390,6 +390,10 @@ const HANGS = [
             await connected(s);
             await s.hid('failWrites', 'a', ['hang']);
             await s.waitFor(() => window.__fakeHid.log('send').some((e) => e.outcome === 'hangs'));
+            await s.waitFor((sel) => /has not finished sending a report/.test(document.querySelector(sel)?.textContent), [NOTICE], {
+                what: 'the page to say that the dongle takes nothing',
+                timeout: 8000,
+            });
             assert.equal(await s.text(ID.STATUS), TEXT.connected);
             assert.equal(await s.box(), null);
         },
