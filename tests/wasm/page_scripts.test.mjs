@@ -284,3 +284,22 @@ test('a request empties the queue: a report that came before it is not read as i
     assert.deepEqual(Array.from(await bridge.read(handle, 30)), [1, 0x51, 0x01]);
     assert.equal(await bridge.read(handle, 0), s.READ_TIMED_OUT);
 });
+
+test('a write that has not ended after a browser call\'s bound is said once', { timeout: 5000 }, async () => {
+    const device = new FakeDevice();
+    device.answer = never;
+    const s = load({ hid: new FakeHid([device]) });
+    let said = 0;
+    const bridge = new s.WebHidBridge(() => {}, () => {}, { callTimeoutMs: 20, onWriteStuck: () => (said += 1) });
+    bridge.activate(true);
+    await bridge.listing(1024);
+    const handle = await bridge.open(1);
+    const report = new Uint8Array(64).fill(1);
+    assert.equal(await bridge.write(handle, report, 10), false);
+    assert.equal(await bridge.write(handle, report, 10), false, 'while it is pending');
+    assert.equal(said, 0, 'not before its bound');
+    await sleep(30);
+    await bridge.write(handle, report, 10);
+    await bridge.write(handle, report, 10);
+    assert.equal(said, 1);
+});
