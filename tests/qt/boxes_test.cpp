@@ -118,12 +118,12 @@ TEST_F(BoxesTest, FailedWatchShowsTheHotplugMessageTwiceAndStartGoesOn) {
 TEST_F(BoxesTest, TimersAndDeviceEventsReachTheDialogWhileABoxIsOpen) {
     const auto dongle = hid.AddDongle();
     Start();
-    const std::size_t writesBefore = hid.writes(dongle).size();
+    const std::size_t writesBefore = hid.writes(dongle).count();
     bool tickedWhileOpen = false;
     bool removedWhileOpen = false;
     CloseNextModal(nullptr, [&] {
         // The window's own poll timer fires inside the box's event loop.
-        tickedWhileOpen = AwaitTextSets(IDC_DONGLE_STATE, 1) && hid.writes(dongle).size() > writesBefore;
+        tickedWhileOpen = AwaitTextSets(IDC_DONGLE_STATE, 1) && hid.writes(dongle).count() > writesBefore;
         hid.Unplug(dongle);
         events.Send(DeviceChange::Removal);
         removedWhileOpen = Text(IDC_CONN_STATUS) == QStringLiteral("Disconnected");
