@@ -11,7 +11,7 @@
 #include <mutex>
 #include <utility>
 
-#include "text/shown_argument.h"
+#include "text/shown_text.h"
 
 namespace lunafer::app {
 namespace {
