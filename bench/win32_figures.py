@@ -59,6 +59,10 @@ class PaintWatch:
                                                       ctypes.POINTER(ctypes.c_int)]
         self.damage.XDamageCreate.restype = ctypes.c_ulong
         self.damage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+        # A window gone before it is watched, or one that takes no drawing (InputOnly), is no error here.
+        self.ignore = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, error: 0)
+        self.x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+        self.x11.XSetErrorHandler(self.ignore)
         self.display = self.x11.XOpenDisplay(display.encode())
         if not self.display:
             sys.exit(f"cannot open the X display {display}")
