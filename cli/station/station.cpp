@@ -36,8 +36,8 @@ public:
         : options_(options), setup_(setup), terminal_(!options.json && setup.console.IsTerminal()) {}
 
     int Run() {
-        if (setup_.log != nullptr && !options_.json && setup_.log->WasEmpty()) {
-            if (const std::optional<std::string> error = setup_.log->Append(CsvHeader())) {
+        if (setup_.log != nullptr && !options_.json) {
+            if (const std::optional<std::string> error = setup_.log->AppendIfEmpty(CsvHeader())) {
                 return LogFailure(*error, nullptr);
             }
         }
