@@ -22,13 +22,12 @@ std::string ErrnoText(int error) {
 // and append take it (another process's, or another open in this one), and only a writer may.
 class LogLock {
 public:
+    // A signal that interrupts the wait (Ctrl+C, where its handler does not restart calls) ends
+    // it: a holder that never lets go (a stopped process) must not hold this station too.
     explicit LogLock(int fd) : fd_(fd) {
         struct flock lock = Region(F_WRLCK);
-        while (::fcntl(fd_, F_OFD_SETLKW, &lock) != 0) {
-            if (errno != EINTR) {  // the holder lets go after one append: wait on through a signal
-                error_ = errno;
-                return;
-            }
+        if (::fcntl(fd_, F_OFD_SETLKW, &lock) != 0) {
+            error_ = errno;
         }
     }
     ~LogLock() {
@@ -42,8 +41,11 @@ public:
 
     // Why the lock could not be taken; nullopt once it is held.
     std::optional<std::string> Failure() const {
-        return error_ == 0 ? std::nullopt
-                           : std::optional<std::string>("its lock could not be taken: " + ErrnoText(error_));
+        if (error_ == 0) {
+            return std::nullopt;
+        }
+        return error_ == EINTR ? "the wait for its lock, which another program held, was interrupted"
+                               : "its lock could not be taken: " + ErrnoText(error_);
     }
 
 private:
@@ -87,24 +89,16 @@ public:
     PosixLogFile& operator=(const PosixLogFile&) = delete;
 
     std::optional<std::string> AppendIfEmpty(std::string_view header) override {
-        if (!regular_) {
-            return std::nullopt;
-        }
-        const LogLock lock(fd_);
-        if (std::optional<std::string> failure = lock.Failure()) {
-            return failure;
-        }
-        struct stat status {};
-        if (::fstat(fd_, &status) != 0) {
-            return ErrnoText(errno);
-        }
-        return status.st_size == 0 ? AppendAtEnd(header, status.st_size) : std::nullopt;
+        return regular_ ? AppendLocked(header, true) : std::nullopt;
     }
 
     std::optional<std::string> Append(std::string_view record) override {
-        if (!regular_) {
-            return AppendAtEnd(record, std::nullopt);
-        }
+        return regular_ ? AppendLocked(record, false) : AppendAtEnd(record, std::nullopt);
+    }
+
+private:
+    // Under the lock: finds the end, then appends there (only to an empty file, `onlyIfEmpty`).
+    std::optional<std::string> AppendLocked(std::string_view record, bool onlyIfEmpty) {
         const LogLock lock(fd_);
         if (std::optional<std::string> failure = lock.Failure()) {
             return failure;
@@ -112,11 +106,13 @@ public:
         struct stat status {};
         if (::fstat(fd_, &status) != 0) {
             return ErrnoText(errno);
+        }
+        if (onlyIfEmpty && status.st_size != 0) {
+            return std::nullopt;
         }
         return AppendAtEnd(record, status.st_size);
     }
 
-private:
     // Writes `record` at the end, then syncs; a regular file is cut back to `end` after a short
     // write, so that it never keeps a torn line.
     std::optional<std::string> AppendAtEnd(std::string_view record, std::optional<off_t> end) {

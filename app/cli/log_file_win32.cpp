@@ -73,19 +73,13 @@ public:
     WindowsLogFile(const WindowsLogFile&) = delete;
     WindowsLogFile& operator=(const WindowsLogFile&) = delete;
 
-    std::optional<std::string> AppendIfEmpty(std::string_view header) override {
-        const LogLock lock(file_);
-        if (std::optional<std::string> failure = lock.Failure()) {
-            return failure;
-        }
-        LARGE_INTEGER size{};
-        if (!GetFileSizeEx(file_, &size)) {
-            return ErrorText(GetLastError());
-        }
-        return size.QuadPart == 0 ? AppendAtEnd(header, size) : std::nullopt;
-    }
+    std::optional<std::string> AppendIfEmpty(std::string_view header) override { return AppendLocked(header, true); }
 
-    std::optional<std::string> Append(std::string_view record) override {
+    std::optional<std::string> Append(std::string_view record) override { return AppendLocked(record, false); }
+
+private:
+    // Under the lock: finds the end, then appends there (only to an empty file, `onlyIfEmpty`).
+    std::optional<std::string> AppendLocked(std::string_view record, bool onlyIfEmpty) {
         const LogLock lock(file_);
         if (std::optional<std::string> failure = lock.Failure()) {
             return failure;
@@ -93,11 +87,13 @@ public:
         LARGE_INTEGER size{};
         if (!GetFileSizeEx(file_, &size)) {
             return ErrorText(GetLastError());
+        }
+        if (onlyIfEmpty && size.QuadPart != 0) {
+            return std::nullopt;
         }
         return AppendAtEnd(record, size);
     }
 
-private:
     std::optional<std::string> AppendAtEnd(std::string_view record, LARGE_INTEGER end) {
         if (!SetFilePointerEx(file_, end, nullptr, FILE_BEGIN)) {
             return ErrorText(GetLastError());

@@ -13,8 +13,11 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include "app/cli/platform_log_file.h"
@@ -236,6 +239,30 @@ TEST_F(LogFileTest, AnAppendWaitsForAnotherStationsLock) {
     station.join();
     EXPECT_EQ(Read(log_), "header\nheld\nwaited\n");
 }
+
+#ifndef _WIN32
+// A signal whose handler does not restart calls (Ctrl+C's) ends the wait for a lock that another
+// program holds, as a failure to write: a stopped holder never holds the station with it.
+TEST_F(LogFileTest, ASignalEndsTheWaitForTheLock) {
+    struct sigaction handler {};
+    handler.sa_handler = [](int) {};
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGUSR1, &handler, &before), 0);  // no SA_RESTART
+    Write(log_, "header\n");
+    const std::unique_ptr<LogFile> log = Opened(log_);
+    ASSERT_TRUE(log);
+    OtherStation other(log_);
+    ASSERT_TRUE(other.locked_);
+    std::optional<std::string> failure;
+    std::thread station([&] { failure = log->Append("waited\n"); });
+    EXPECT_TRUE(lunafer::testing::AwaitWithin(std::chrono::seconds(30), [&] { return SomeoneWaitsToLock(log_); }));
+    ::pthread_kill(station.native_handle(), SIGUSR1);
+    station.join();
+    ::sigaction(SIGUSR1, &before, nullptr);
+    EXPECT_EQ(failure, "the wait for its lock, which another program held, was interrupted");
+    EXPECT_EQ(Read(log_), "header\n");
+}
+#endif
 
 TEST(UnendedLineNoticeTest, NamesBothFilesEscaped) {
     const std::string notice =
