@@ -225,6 +225,33 @@ def group_shared():
                   f"printed {sorted(map(outcome_key, printed))}\nlogged {sorted(logged.elements())}")
 
 
+def group_sharedfull():
+    """Several stations on one log on a full file system: one header, whole lines, and every outcome
+    that each printed either in the log or kept on its standard error as the record."""
+    with tmpfs("size=8k") as directory:
+        if directory is None:
+            print("SKIP: cannot mount a small tmpfs here (needs root)")
+            return SKIP
+        log = os.path.join(directory, "station.csv")
+        processes = [start("--sim-arrivals", "60", "--sim-gap", "30", "--sim-seed", str(seed), "--sim-pairing",
+                           "mixed", "--timeout", "2", "--log", log) for seed in range(1, 5)]
+        printed, kept = [], []
+        for process in processes:
+            out, err = finish(process, 120)
+            check("sharedfull", process.returncode == 8, f"exit {process.returncode}: {err}")
+            printed += [line for line in out.splitlines() if not line.startswith("Station:")]
+            records = [line for line in err.splitlines() if not line.startswith("lunaferctl:")]
+            kept += records
+            found = re.search(r"(\d+) outcomes? (is|are) not in the log", out)
+            check("sharedfull", found and int(found.group(1)) == len(records),
+                  f"{len(records)} records kept: {out.splitlines()[-1:]!r}")
+        rows = log_rows("sharedfull", log)
+        held = Counter((r["time"], r["outcome"], r["path"]) for r in rows + list(csv.DictReader(kept, FIELDS)))
+        check("sharedfull", Counter(map(outcome_key, printed)) == held,
+              f"{len(printed)} printed, {len(rows)} logged, {len(kept)} kept")
+    return 0
+
+
 def group_stdout():
     """/dev/stdout as the log: a pipe gets the records among the outcomes, without a header; a file
     that ends without a line end is the output's, and is neither cut nor given a side file."""
@@ -334,7 +361,8 @@ def group_replay():
 
 
 GROUPS = {"output": group_output, "kill": group_kill, "devfull": group_devfull, "fullfs": group_fullfs,
-          "readonly": group_readonly, "replay": group_replay, "shared": group_shared, "stdout": group_stdout}
+          "readonly": group_readonly, "replay": group_replay, "shared": group_shared, "sharedfull": group_sharedfull,
+          "stdout": group_stdout}
 
 if __name__ == "__main__":
     sys.exit(checks.run_group(GROUPS, sys.argv[2], "station " + sys.argv[2]))
