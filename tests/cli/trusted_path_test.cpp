@@ -22,7 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t OTHER_USER = 65534;
+// Someone else than the user running the tests.
+const uid_t OTHER_USER = ::geteuid() == 65534 ? 65533 : 65534;
+const std::string OTHER = "(uid " + std::to_string(OTHER_USER) + ")";
 
 std::string Read(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -83,7 +85,8 @@ TEST_F(PlantedNameTest, AnotherUsersLinkInASharedFolderIsNotFollowed) {
     if (!GiveAway(link)) {
         GTEST_SKIP() << "another user's link cannot be made here (needs root)";
     }
-    ExpectRefused(link, "is a symbolic link that another user (uid 65534) put in a folder that everyone may write to");
+    ExpectRefused(link,
+                  "is a symbolic link that another user " + OTHER + " put in a folder that everyone may write to");
     // On the way to the log as well.
     fs::create_directory(folder_.path() / "logs");
     const fs::path folderLink = shared_ / "logs";
@@ -103,7 +106,7 @@ TEST_F(PlantedNameTest, AnotherUsersFileOrAHardLinkInASharedFolderIsNotWritten) 
     const auto opened = OpenLogFile(planted.string());
     ASSERT_TRUE(std::holds_alternative<std::string>(opened));
     const std::string& why = std::get<std::string>(opened);
-    EXPECT_TRUE(why.find("another user's file (uid 65534) in a folder that everyone may write to") !=
+    EXPECT_TRUE(why.find("another user's file " + OTHER + " in a folder that everyone may write to") !=
                     std::string::npos ||
                 why == "Permission denied")
         << why;
@@ -147,7 +150,7 @@ TEST_F(PlantedNameTest, AnotherUsersLogIsNotCut) {
     ::chmod(log.c_str(), 0666);
     const auto opened = OpenLogFile(log.string());
     ASSERT_TRUE(std::holds_alternative<std::string>(opened));
-    EXPECT_NE(std::get<std::string>(opened).find("the log is another user's (uid 65534), so it is not cut"),
+    EXPECT_NE(std::get<std::string>(opened).find("the log is another user's " + OTHER + ", so it is not cut"),
               std::string::npos)
         << std::get<std::string>(opened);
     EXPECT_EQ(Read(log), "h\ntorn");
