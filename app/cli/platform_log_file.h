@@ -18,9 +18,10 @@ struct OpenedLog {
 
 // Opens (or creates) an append-only file of lines, such as the station's log; why it cannot be,
 // otherwise. A last line without a line end is moved out first (UnendedLinePath), under the lock.
-// On Linux it refuses what a planted name in a folder that others may write to would make it
-// write: a symbolic link on the way that neither the user nor the folder's owner made, an existing
-// file there that is neither's (as the kernel's protected_symlinks and protected_regular do).
+// On Linux it refuses what a name planted in a shared folder (/tmp) would make it write: a symbolic
+// link on the way that neither the user nor the folder's owner made, and there an existing file
+// that is neither's or that has other names (trusted_path.h). Only the user's own regular file is
+// ever cut; a pipe, a terminal or standard output's file never is.
 std::variant<OpenedLog, std::string> OpenLogFile(const std::string& path);
 
 // The one byte that every writer of a log locks around its check of the end and its append: far
