@@ -9,7 +9,7 @@
 
 #include "app/cli/platform_log_file.h"
 #include "app/cli/trusted_path.h"
-#include "text/shown_argument.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 namespace {

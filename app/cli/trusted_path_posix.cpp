@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/shown_argument.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 namespace {
