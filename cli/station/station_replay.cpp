@@ -29,8 +29,8 @@ ReplayStationTime::~ReplayStationTime() {
 void ReplayStationTime::AdvanceTo(std::int64_t ms) {
     nowMs_ = std::max(nowMs_, ms);
     if (speed_ > 0) {
-        const auto due = realStartMs_ + static_cast<std::int64_t>(static_cast<double>(nowMs_) / speed_);
-        if (const std::int64_t left = due - real_.NowMs(); left > 0) {
+        const std::int64_t due = record::AtSpeed(nowMs_, speed_);
+        if (const std::int64_t left = due - (real_.NowMs() - realStartMs_); left > 0) {
             real_.Sleep(static_cast<int>(std::min<std::int64_t>(left, 1 << 30)));
         }
     }

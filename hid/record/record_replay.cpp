@@ -49,6 +49,10 @@ std::string CannotReplayText(std::string_view shownFile, const ReadError& error)
 }
 
 std::string DepartureText(std::string_view who, std::string_view shownFile, const ReadError& departure) {
+    if (departure.cut) {
+        return "The replay of " + std::string(shownFile) + " stops at line " + std::to_string(departure.line) +
+               ", where the recording was cut: " + departure.message + ".";
+    }
     return "The " + std::string(who) + " departs from the recording " + std::string(shownFile) + " at line " +
            std::to_string(departure.line) + ": " + departure.message;
 }
