@@ -106,12 +106,12 @@ std::optional<std::string> RecordingReader::CheckTurn(const Event& event) {
     }
     // The station numbers its turns 1, 2, 3... as it starts them, one for each dongle a listing
     // of its own found; the threads of turns started together may begin in any order.
+    if (!std::holds_alternative<Opening>(event.body)) {
+        return "a dongle's turn (@" + std::to_string(event.stream) + ") begins with the open of its dongle (O:)";
+    }
     if (event.stream > listed_) {
         return "a dongle's turn @" + std::to_string(event.stream) + " begins here, but the station's listings so far found " +
                std::to_string(listed_) + " dongles (turns are numbered 1, 2, 3... as the station starts them)";
-    }
-    if (!std::holds_alternative<Opening>(event.body)) {
-        return "a dongle's turn (@" + std::to_string(event.stream) + ") begins with the open of its dongle (O:)";
     }
     if (event.stream > turnsSeen_.size()) {
         turnsSeen_.resize(event.stream, false);

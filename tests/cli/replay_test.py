@@ -5,6 +5,7 @@ Usage: replay_test.py LUNAFERCTL RECORDINGS_DIR GROUP
 """
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -208,8 +209,75 @@ def group_strangers():
     check("hour wait", time.monotonic() - started < 30, "took too long")
 
 
+def recorded_station(file, arrivals):
+    """A station's recording of `arrivals` virtual dongles, each to its outcome, then Ctrl+C; its output."""
+    process = subprocess.Popen([EXE, "--simulate", "station", "--sim-arrivals", str(arrivals), "--sim-gap", "0",
+                                "--timeout", "2", "--record", file], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               text=True)
+    outcomes = []
+    while len(outcomes) < arrivals:
+        line = process.stdout.readline()
+        if not line:
+            break
+        outcomes.append(line)
+    process.send_signal(signal.SIGINT)
+    rest, _ = process.communicate(timeout=60)
+    return outcomes + rest.splitlines(keepends=True)
+
+
+def station_replay(file, stdin=subprocess.DEVNULL):
+    done = subprocess.run([EXE, "station", "--replay", file, "--replay-speed", "0", "--timeout", "2"], stdin=stdin,
+                          capture_output=True, text=True, timeout=60)
+    return done.returncode, done.stdout, done.stderr
+
+
+def group_station():
+    """A station's recording: read once from a pipe; turn marks that do not fit are refused, and
+    recorded turns the replay never plays are a departure."""
+    with tempfile.TemporaryDirectory() as work:
+        file = os.path.join(work, "station.hidrec")
+        live = recorded_station(file, 2)
+        outcomes = sorted(line.split("  ")[1] for line in live if "  " in line)
+        check("live", len(outcomes) == 2, f"{live!r}")
+        with open(file, encoding="ascii") as recording:
+            text = recording.read()
+        rc, stdout, stderr = station_replay(file)
+        check("file", rc == 0 and sorted(line.split("  ")[1] for line in stdout.splitlines() if "  " in line) ==
+              outcomes, f"exit {rc}: {stdout!r} {stderr!r}")
+        cat = subprocess.Popen(["cat", file], stdout=subprocess.PIPE)
+        piped = station_replay("/dev/stdin", stdin=cat.stdout)
+        cat.communicate()
+        check("pipe", piped == (rc, stdout, stderr), f"a piped recording replays otherwise than its file: {piped!r}")
+
+        lines = text.splitlines(keepends=True)
+        first = next(i + 1 for i, line in enumerate(lines) if " @1 " in line)
+        listing = next(i for i, line in enumerate(lines) if line.startswith("L: "))
+        marked = list(lines)
+        marked[listing] = marked[listing].replace(" ok ", " @1 ok ", 1)
+        interrupt = next(i for i, line in enumerate(lines) if line.startswith("U: ") and "interrupt" in line)
+        at = lines[interrupt].split()[1]
+        # Turn 1 has a poll more than it took: after its outcome, before the interrupt.
+        poll = [line for line in lines[:interrupt] if " @1 " in line and line[:2] in ("W:", "E:")][-2:]
+        extra = list(lines)
+        extra[interrupt:interrupt] = [line.replace(line.split()[1], at, 1) for line in poll]
+        for name, edited, code, why in (
+                ("renumbered", text.replace(" @1 ", " @1000000 "), 2,
+                 f"line {first}: a dongle's turn @1000000 begins here, but the station's listings so far found"),
+                ("marked listing", "".join(marked), 2,
+                 f"line {listing + 1}: a dongle's turn (@1) begins with the open of its dongle (O:)"),
+                ("unplayed", "".join(extra), 2,
+                 f"at line {interrupt + 1}: the station has ended, but the recording goes on: this line was never "
+                 "played")):
+            bad = os.path.join(work, name.replace(" ", "-") + ".hidrec")
+            with open(bad, "w", encoding="ascii") as out:
+                out.write(edited)
+            rc, _, stderr = station_replay(bad)
+            check(name, rc == code and why in stderr, f"exit {rc}: {stderr!r}")
+
+
 GROUPS = {"roundtrip": group_roundtrip, "recordings": group_recordings, "speeds": group_speeds,
-          "departure": group_departure, "badfiles": group_badfiles, "cut": group_cut, "strangers": group_strangers}
+          "departure": group_departure, "badfiles": group_badfiles, "cut": group_cut, "strangers": group_strangers,
+          "station": group_station}
 
 if __name__ == "__main__":
     sys.exit(checks.run_group(GROUPS, GROUP))

@@ -220,6 +220,7 @@ TEST(RecordingReader, ProblemsBetweenLinesNameTheLine) {
         {std::string(STATION_HEAD) + "L: 000000.000050 ok 1 p\nO: 000000.000100 @1000000 1 p ok\n", 3,
          "turn @1000000 begins here, but the station's listings so far found 1 dongles"},
         {std::string(STATION_HEAD) + "O: 000000.000100 @1 1 p ok\n", 2, "listings so far found 0 dongles"},
+        {std::string(STATION_HEAD) + "L: 000000.000100 @1 ok 1 p\n", 2, "begins with the open of its dongle"},
         {std::string(STATION_HEAD) + "L: 000000.000050 ok 1 p\nO: 000000.000100 @1 1 p ok\nO: 000000.000150 @2 2 p ok\n",
          4, "turn @2 begins here, but the station's listings so far found 1"},
         {std::string(STATION_HEAD) + "L: 000000.000050 ok 1 p\nL: 000000.000100 @1 ok 1 p\n", 3,
