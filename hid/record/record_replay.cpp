@@ -14,16 +14,34 @@ Header ProgramHeader(std::string_view program, ReplaySession::Kind kind) {
 Recording::Recording(std::unique_ptr<RecordingWriter> writer, HidSystem& inner)
     : writer_(std::move(writer)), inner_(inner), hid_(inner, *writer_, WANTED_VID, WANTED_PID) {}
 
+namespace {
+
+std::string StartText(const Header& header) {
+    return "recording: " + header.program + " " + header.programVersion + " on " + header.platform + ", format " +
+           std::to_string(header.formatVersion) + ", the calls on " + WANTED_VID + ":" + WANTED_PID + " mi_02";
+}
+
+}  // namespace
+
+std::variant<std::unique_ptr<Recording>, std::string> Recording::Start(std::unique_ptr<RecordingOutput> output,
+                                                                       std::string name, const Header& header,
+                                                                       HidSystem& hid) {
+    auto created = RecordingWriter::Create(std::move(output), std::move(name), header);
+    if (auto* error = std::get_if<std::string>(&created)) {
+        return std::move(*error);
+    }
+    diag::Debug(diag::Category::Record, [&] { return StartText(header); });
+    return std::unique_ptr<Recording>(
+        new Recording(std::move(std::get<std::unique_ptr<RecordingWriter>>(created)), hid));
+}
+
 std::variant<std::unique_ptr<Recording>, std::string> Recording::Start(const std::filesystem::path& file,
                                                                        const Header& header, HidSystem& hid) {
     auto created = RecordingWriter::Create(file, header);
     if (auto* error = std::get_if<std::string>(&created)) {
         return std::move(*error);
     }
-    diag::Debug(diag::Category::Record, [&] {
-        return "recording: " + header.program + " " + header.programVersion + " on " + header.platform + ", format " +
-               std::to_string(header.formatVersion) + ", the calls on " + WANTED_VID + ":" + WANTED_PID + " mi_02";
-    });
+    diag::Debug(diag::Category::Record, [&] { return StartText(header); });
     return std::unique_ptr<Recording>(
         new Recording(std::move(std::get<std::unique_ptr<RecordingWriter>>(created)), hid));
 }

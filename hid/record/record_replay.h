@@ -65,6 +65,10 @@ public:
     // Creates (or replaces) the file and writes its header; the error names the file and says why.
     static std::variant<std::unique_ptr<Recording>, std::string> Start(const std::filesystem::path& file,
                                                                        const Header& header, HidSystem& hid);
+    // The same into another output (the page's, in memory); `name` is how its messages name it.
+    static std::variant<std::unique_ptr<Recording>, std::string> Start(std::unique_ptr<RecordingOutput> output,
+                                                                       std::string name, const Header& header,
+                                                                       HidSystem& hid);
 
     // The program's own calls, recorded.
     HidSystem& hid() { return hid_; }

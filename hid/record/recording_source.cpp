@@ -84,20 +84,19 @@ ReadError CannotOpen(int error) {
 }  // namespace
 
 std::variant<CheckedRecording, ReadError> CheckRecordingFile(const std::filesystem::path& file) {
+    // Some files the system cannot tell about open all the same (a Windows named pipe): those are
+    // read as a pipe.
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(file, error);
-    if (error) {
-        return ReadError{0, "cannot open the recording: " + error.message()};
-    }
-    if (std::filesystem::is_directory(status)) {
+    if (!error && std::filesystem::is_directory(status)) {
         return ReadError{0, "it is a directory, not a recording"};
     }
     errno = 0;
     std::ifstream source(file, std::ios::binary);
     if (!source) {
-        return CannotOpen(errno);
+        return error ? ReadError{0, "cannot open the recording: " + error.message()} : CannotOpen(errno);
     }
-    if (std::filesystem::is_regular_file(status)) {
+    if (!error && std::filesystem::is_regular_file(status)) {
         std::variant<RecordingSummary, ReadError> read = ReadThrough(source);
         if (auto* wrong = std::get_if<ReadError>(&read)) {
             return *std::move(wrong);
