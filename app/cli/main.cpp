@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
     }
 
     SystemClock systemClock;
+    std::unique_ptr<record::ReplaySession> replay;  // outlives the HID system over it
     std::unique_ptr<HidSystem> hid;
     AccessAdvice advice;
-    std::unique_ptr<record::ReplaySession> replay;
     if (options.replayFile) {
         const std::string shownFile = ShownArgument(*options.replayFile);
         auto loaded = record::LoadReplay(*options.replayFile, shownFile, options.replaySpeed);

@@ -192,8 +192,11 @@ void ReplaySession::BeginStream(std::uint32_t stream) {
 }
 
 void ReplaySession::EndStream(std::uint32_t stream) {
+    if (stream == 0) {
+        return;
+    }
     const auto found = streams_.find(stream);
-    if (stream == 0 || found == streams_.end()) {
+    if (found == streams_.end()) {
         return;
     }
     const Conversation& conversation = found->second;
