@@ -84,17 +84,18 @@ ReadError CannotOpen(int error) {
 }  // namespace
 
 std::variant<CheckedRecording, ReadError> CheckRecordingFile(const std::filesystem::path& file) {
-    // Some files the system cannot tell about open all the same (a Windows named pipe): those are
-    // read as a pipe.
+    // Opened before it is asked about: asking about a Windows named pipe would take its one
+    // connection. What the system cannot tell about (that pipe, then) is read as a pipe.
+    errno = 0;
+    std::ifstream source(file, std::ios::binary);
+    const int openError = errno;
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(file, error);
     if (!error && std::filesystem::is_directory(status)) {
         return ReadError{0, "it is a directory, not a recording"};
     }
-    errno = 0;
-    std::ifstream source(file, std::ios::binary);
     if (!source) {
-        return error ? ReadError{0, "cannot open the recording: " + error.message()} : CannotOpen(errno);
+        return error ? ReadError{0, "cannot open the recording: " + error.message()} : CannotOpen(openError);
     }
     if (!error && std::filesystem::is_regular_file(status)) {
         std::variant<RecordingSummary, ReadError> read = ReadThrough(source);

@@ -27,6 +27,7 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using testing::TempFolder;
 
+#ifndef _WIN32
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -34,7 +35,6 @@ std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-#ifndef _WIN32
 // The file may grow no further than `bytes` while it lives: a write across it is cut short, as on
 // a disk that fills up.
 class FileSizeLimit {

@@ -14,7 +14,9 @@
 #include "protocol/commands.h"
 #include "tests/support/temp_folder.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -181,6 +183,31 @@ TEST(ReplayFiles, APipeIsReadOnce) {
     EXPECT_EQ(p.device->Read(buffer, 30).status, ReadStatus::Failed);
     EXPECT_TRUE(session.AllPlayed());
     EXPECT_FALSE(session.departure());
+}
+#else
+// A named pipe gives its bytes once too.
+TEST(ReplayFiles, ANamedPipeIsReadOnce) {
+    const std::wstring name = L"\\\\.\\pipe\\lunafer-replay-test-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                   PIPE_UNLIMITED_INSTANCES, 65536, 0, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
+    const std::string text = "V: 1 lunafer 1.0.0.4 windows\nL: 000000.000100 ok 1 p\nO: 000000.000200 1 p ok\n";
+    std::thread writer([&] {
+        if (ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
+            DWORD written = 0;
+            WriteFile(pipe, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+            FlushFileBuffers(pipe);
+        }
+        CloseHandle(pipe);
+    });
+    auto loaded = ReplaySession::Load(std::filesystem::path(name), 0);
+    writer.join();
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ReplaySession>>(loaded)) << std::get<ReadError>(loaded).message;
+    ReplaySession& session = *std::get<std::unique_ptr<ReplaySession>>(loaded);
+    ReplayHidSystem replay(session);
+    EXPECT_THAT(*replay.ListInterfacePaths(), ElementsAre("p"));
+    EXPECT_TRUE(replay.Open("p").device);
+    EXPECT_TRUE(session.finished());
 }
 #endif
 

@@ -202,11 +202,11 @@ pageTest("the window's own recording from the native program replays in the page
 });
 
 // A recording whose write and first read say they took an hour: the page waits no longer than a
-// poll period for each, and shows the identification at once.
+// poll period for each, and plays on at once.
 pageTest('a recording of hour-long waits replays in the page without them', {}, async (s) => {
     await openRecording(s, path.join(REPO, 'tests', 'recordings', 'hour-wait.hidrec'));
-    await s.waitForText(ID.INFO1, 'Lunafer Dongle,USB,2.4G,HID,20241105,FW1.2.1.8');
-    await s.waitForText(ID.INFO2, 'SN 4C-55-4E-41-46');
+    // The poll's address, which stays after the recording's end (an unplug).
+    await s.waitForText(ID.DONGLE_PAR1, '3C-5E-81-B4-0C');
 });
 
 // A recording the program goes another way from: the box names the file and the line, as the

@@ -186,7 +186,7 @@ TEST_F(ReplayedLunaferTest, ARecordedPairingPlaysBackInTheWindow) {
 }
 
 // A recording whose write and first read say they took an hour, at speed 1: the window's thread
-// waits no longer than a poll period for each, so the window comes up identified at once.
+// waits no longer than a poll period for each, so the window comes up at once and polls.
 class HourWaitLunaferTest : public LunaferWindowTest {
 protected:
     std::wstring ExtraArguments() const override {
@@ -194,11 +194,11 @@ protected:
     }
 };
 
-TEST_F(HourWaitLunaferTest, TheWindowComesUpIdentified) {
+TEST_F(HourWaitLunaferTest, TheWindowComesUpAndPlaysOn) {
     ASSERT_FALSE(g_recordingsDir.empty());
-    EXPECT_TRUE(WaitFor([&] { return TextOf(Item(IDC_INFO_LINE2)) == "SN 4C-55-4E-41-46"; }))
-        << TextOf(Item(IDC_INFO_LINE2));
-    EXPECT_EQ(TextOf(Item(IDC_INFO_LINE1)), "Lunafer Dongle,USB,2.4G,HID,20241105,FW1.2.1.8");
+    // The poll's address, which stays after the recording's end (an unplug).
+    EXPECT_TRUE(WaitFor([&] { return TextOf(Item(IDC_DONGLE_PAR1)) == "3C-5E-81-B4-0C"; }))
+        << TextOf(Item(IDC_DONGLE_PAR1));
 }
 
 // Lunafer.exe --replay of a named pipe, which gives its bytes once: the recording is read once
@@ -210,7 +210,7 @@ protected:
                                  PIPE_UNLIMITED_INSTANCES, 65536, 0, 0, nullptr);
         ASSERT_NE(pipe_, INVALID_HANDLE_VALUE) << GetLastError();
         writer_ = std::thread([this] {
-            HANDLE in = CreateFileW((g_recordingsDir + L"\\info.hidrec").c_str(), GENERIC_READ, FILE_SHARE_READ,
+            HANDLE in = CreateFileW((g_recordingsDir + L"\\status.hidrec").c_str(), GENERIC_READ, FILE_SHARE_READ,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
             char text[65536];
             DWORD read = 0;
@@ -221,7 +221,6 @@ protected:
                 WriteFile(pipe_, text, read, &written, nullptr);
                 FlushFileBuffers(pipe_);
             }
-            DisconnectNamedPipe(pipe_);
             CloseHandle(pipe_);
         });
         LunaferWindowTest::SetUp();
@@ -238,8 +237,9 @@ protected:
 };
 
 TEST_F(PipedReplayLunaferTest, ARecordingFromAPipeReplays) {
-    EXPECT_TRUE(WaitFor([&] { return TextOf(Item(IDC_INFO_LINE2)) == "SN 4C-55-4E-41-46"; }))
-        << TextOf(Item(IDC_INFO_LINE2));
+    // The poll's address, which stays after the recording's end (an unplug).
+    EXPECT_TRUE(WaitFor([&] { return TextOf(Item(IDC_DONGLE_PAR1)) == "3C-5E-81-B4-0C"; }))
+        << TextOf(Item(IDC_DONGLE_PAR1));
 }
 
 // A replay whose state codes go 1 ("Pairing...", olive), 5 (unknown: "Default", olive kept), 0
