@@ -27,7 +27,8 @@ bool SystemClock::SleepUs(std::int64_t us) {
     using namespace std::chrono;
     // A year: longer than anything waits, short enough for the clock's arithmetic.
     constexpr std::int64_t LONGEST_US = 366LL * 24 * 3600 * 1000000;
-    const steady_clock::time_point end = steady_clock::now() + microseconds(std::clamp<std::int64_t>(us, 0, LONGEST_US));
+    const steady_clock::time_point end =
+        steady_clock::now() + microseconds(std::clamp<std::int64_t>(us, 0, LONGEST_US));
     for (steady_clock::time_point now = steady_clock::now(); now < end; now = steady_clock::now()) {
         if (InterruptRequested()) {
             return false;

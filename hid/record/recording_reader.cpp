@@ -110,8 +110,9 @@ std::optional<std::string> RecordingReader::CheckTurn(const Event& event) {
         return "a dongle's turn (@" + std::to_string(event.stream) + ") begins with the open of its dongle (O:)";
     }
     if (event.stream > listed_) {
-        return "a dongle's turn @" + std::to_string(event.stream) + " begins here, but the station's listings so far found " +
-               std::to_string(listed_) + " dongles (turns are numbered 1, 2, 3... as the station starts them)";
+        return "a dongle's turn @" + std::to_string(event.stream) +
+               " begins here, but the station's listings so far found " + std::to_string(listed_) +
+               " dongles (turns are numbered 1, 2, 3... as the station starts them)";
     }
     if (event.stream > turnsSeen_.size()) {
         turnsSeen_.resize(event.stream, false);

@@ -76,7 +76,7 @@ private:
     // By device number - 1, one entry per O: line present in the file: 0 for a failed open, else
     // the stream it was opened in, plus 1.
     std::vector<std::uint32_t> opened_;
-    std::uint64_t listed_ = 0;      // the dongles the program's own listings found, counted each time
+    std::uint64_t listed_ = 0;     // the dongles the program's own listings found, counted each time
     std::vector<bool> turnsSeen_;  // by turn - 1: its first line has come
     std::uint32_t turns_ = 0;
     bool afterCut_ = false;

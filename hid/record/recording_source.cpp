@@ -102,11 +102,10 @@ std::variant<CheckedRecording, ReadError> CheckRecordingFile(const std::filesyst
         if (auto* wrong = std::get_if<ReadError>(&read)) {
             return *std::move(wrong);
         }
-        return CheckedRecording{
-            [file]() -> std::unique_ptr<std::istream> {
-                return std::make_unique<std::ifstream>(file, std::ios::binary);
-            },
-            std::get<RecordingSummary>(read)};
+        return CheckedRecording{[file]() -> std::unique_ptr<std::istream> {
+                                    return std::make_unique<std::ifstream>(file, std::ios::binary);
+                                },
+                                std::get<RecordingSummary>(read)};
     }
     // A pipe cannot be read a second time: keep what the check reads.
     auto kept = std::make_shared<std::string>();

@@ -304,10 +304,10 @@ void ReplaySession::Wait(std::size_t line, std::int64_t recordedUs, int timeoutM
     if (recordedUs > longest) {
         if (!waitCapped_) {
             waitCapped_ = true;
-            diag::Warning(diag::Category::Record, "Replay: line " + std::to_string(line) + " says the call took " +
-                                                      Seconds(recordedUs) + ", but the program waits at most " +
-                                                      Seconds(std::int64_t{timeoutMs} * 1000) +
-                                                      " for it; the replay waits no longer for this and any such line.");
+            diag::Warning(diag::Category::Record,
+                          "Replay: line " + std::to_string(line) + " says the call took " + Seconds(recordedUs) +
+                              ", but the program waits at most " + Seconds(std::int64_t{timeoutMs} * 1000) +
+                              " for it; the replay waits no longer for this and any such line.");
         }
         recordedUs = longest;
     }
@@ -319,8 +319,9 @@ void ReplaySession::Wait(std::size_t line, std::int64_t recordedUs, int timeoutM
         us = std::min(us, longestSleepUs_);
     }
     if (us >= 1000000) {
-        diag::Debug(diag::Category::Record,
-                    [&] { return "replay: line " + std::to_string(line) + " waits " + Seconds(us) + " on the real clock"; });
+        diag::Debug(diag::Category::Record, [&] {
+            return "replay: line " + std::to_string(line) + " waits " + Seconds(us) + " on the real clock";
+        });
     }
     sleeper_(us);
 }

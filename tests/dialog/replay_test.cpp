@@ -289,7 +289,10 @@ TEST(PacedWindowHost, ASlowReplayStretchesTheTimersButNoWaitBeyondAPollPeriod) {
         unsigned timer;
         std::vector<unsigned> sleeps;
     } cases[] = {
-        {0, 1, {}}, {0.01, 40000, {LONGEST_REPLAY_SLEEP_MS}}, {1, 400, {LONGEST_REPLAY_SLEEP_MS}}, {2, 200, {250}},
+        {0, 1, {}},
+        {0.01, 40000, {LONGEST_REPLAY_SLEEP_MS}},
+        {1, 400, {LONGEST_REPLAY_SLEEP_MS}},
+        {2, 200, {250}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.speed);

@@ -213,7 +213,8 @@ TEST(RecordingReader, ProblemsBetweenLinesNameTheLine) {
              "L: 000000.000050 ok 2 p q\nO: 000000.000100 @1 1 p ok\nO: 000000.000150 @2 2 q ok\n"
              "E: 000000.000200 @2 1 30 0 failed 0\n",
          5, "device 1 was opened in another dongle's conversation"},
-        {std::string(STATION_HEAD) + "L: 000000.000050 ok 1 p\nO: 000000.000100 @1 1 p ok\nE: 000000.000200 1 30 0 failed 0\n",
+        {std::string(STATION_HEAD) +
+             "L: 000000.000050 ok 1 p\nO: 000000.000100 @1 1 p ok\nE: 000000.000200 1 30 0 failed 0\n",
          4, "device 1 was opened in another dongle's conversation"},
         // The station numbers its turns as it starts them, one for each dongle its listings found;
         // each turn begins by opening its dongle.
@@ -221,7 +222,8 @@ TEST(RecordingReader, ProblemsBetweenLinesNameTheLine) {
          "turn @1000000 begins here, but the station's listings so far found 1 dongles"},
         {std::string(STATION_HEAD) + "O: 000000.000100 @1 1 p ok\n", 2, "listings so far found 0 dongles"},
         {std::string(STATION_HEAD) + "L: 000000.000100 @1 ok 1 p\n", 2, "begins with the open of its dongle"},
-        {std::string(STATION_HEAD) + "L: 000000.000050 ok 1 p\nO: 000000.000100 @1 1 p ok\nO: 000000.000150 @2 2 p ok\n",
+        {std::string(STATION_HEAD) +
+             "L: 000000.000050 ok 1 p\nO: 000000.000100 @1 1 p ok\nO: 000000.000150 @2 2 p ok\n",
          4, "turn @2 begins here, but the station's listings so far found 1"},
         {std::string(STATION_HEAD) + "L: 000000.000050 ok 1 p\nL: 000000.000100 @1 ok 1 p\n", 3,
          "a dongle's turn (@1) begins with the open of its dongle (O:)"},
@@ -268,7 +270,8 @@ TEST(RecordingReader, AFileCutShortIsReadUpToItsCut) {
 
 TEST(RecordingReader, AByteOrderMarkAndACutAreRead) {
     // As some editors save a text file.
-    const auto marked = ReadAll("\xEF\xBB\xBF" + std::string(HEAD.substr(HEAD.find('\n') + 1)) + "L: 000000.000100 ok 0\n");
+    const auto marked =
+        ReadAll("\xEF\xBB\xBF" + std::string(HEAD.substr(HEAD.find('\n') + 1)) + "L: 000000.000100 ok 0\n");
     ASSERT_TRUE(std::holds_alternative<std::size_t>(marked)) << std::get<ReadError>(marked).message;
     EXPECT_EQ(std::get<std::size_t>(marked), 2u);
     // Only before the first line.

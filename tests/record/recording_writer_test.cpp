@@ -87,9 +87,8 @@ TEST(RecordingFile, AWriteCutShortIsTakenBackOut) {
 std::unique_ptr<RecordingWriter> BoundedWriter(BoundedRecording*& kept, std::int64_t& clockUs) {
     auto output = std::make_unique<BoundedRecording>(600, 1000);
     kept = output.get();
-    auto created =
-        RecordingWriter::Create(std::move(output), "the page's recording", {1, "lunafer", "1", "web"},
-                                [&clockUs] { return clockUs; });
+    auto created = RecordingWriter::Create(std::move(output), "the page's recording", {1, "lunafer", "1", "web"},
+                                           [&clockUs] { return clockUs; });
     return std::move(std::get<std::unique_ptr<RecordingWriter>>(created));
 }
 
@@ -135,9 +134,9 @@ TEST(BoundedRecording, KeepsTheStartAndTheLatestLinesAndSaysWhereItWasCut) {
     }
     ASSERT_TRUE(session.departure());
     EXPECT_TRUE(session.departure()->cut);
-    EXPECT_EQ(session.departure()->line,
-              static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(cut) + 1,
-                                                  '\n')) + 1);
+    EXPECT_EQ(session.departure()->line, static_cast<std::size_t>(std::count(
+                                             text.begin(), text.begin() + static_cast<std::ptrdiff_t>(cut) + 1, '\n')) +
+                                             1);
 }
 
 TEST(BoundedRecording, ASessionThatFitsIsKeptWhole) {

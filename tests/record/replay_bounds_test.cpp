@@ -48,12 +48,14 @@ const std::string STATUS = Hex(BuildPairingStatusRequest());
 
 // A write that says it took an hour, and a read that says the same of its 30 ms bound.
 const std::string HOUR_WAITS =
-    "V: 1 lunafer 1.0.0.4 linux\n"                                    // 1
-    "L: 000000.000100 ok 1 p\n"                                       // 2
-    "O: 000000.000200 1 p ok\n"                                       // 3
-    "W: 003600.000200 1 1000 3600000000 ok 64 " + STATUS + "\n" +     // 4
-    "E: 007200.000200 1 30 3600000000 timed-out 0\n"                  // 5
-    "W: 007200.000300 1 1000 100 ok 64 " + STATUS + "\n";             // 6
+    "V: 1 lunafer 1.0.0.4 linux\n"  // 1
+    "L: 000000.000100 ok 1 p\n"     // 2
+    "O: 000000.000200 1 p ok\n"     // 3
+    "W: 003600.000200 1 1000 3600000000 ok 64 " +
+    STATUS + "\n" +                                   // 4
+    "E: 007200.000200 1 30 3600000000 timed-out 0\n"  // 5
+    "W: 007200.000300 1 1000 100 ok 64 " +
+    STATUS + "\n";  // 6
 
 std::unique_ptr<ReplaySession> FromText(const std::string& text, double speed) {
     return std::make_unique<ReplaySession>(std::make_unique<std::istringstream>(text), speed);
@@ -95,9 +97,9 @@ TEST(ReplayWaits, TheArithmeticOfAnySpeedStaysInRange) {
     EXPECT_EQ(AtSpeed(MAX_WAIT_US, 0.01), MAX_WAIT_US * 100);
     EXPECT_EQ(AtSpeed(1000, 1000), 1);
     // A session made with a speed no option allows still waits a bounded time, without overflow.
-    EXPECT_THAT(SleepsOf(1e-300), ElementsAre(std::numeric_limits<std::int64_t>::max(),
-                                              std::numeric_limits<std::int64_t>::max(),
-                                              std::numeric_limits<std::int64_t>::max()));
+    EXPECT_THAT(SleepsOf(1e-300),
+                ElementsAre(std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(),
+                            std::numeric_limits<std::int64_t>::max()));
 }
 
 // A recording that ends with a line cut short, and one with lines left out.

@@ -189,9 +189,7 @@ TEST_F(ReplayedLunaferTest, ARecordedPairingPlaysBackInTheWindow) {
 // waits no longer than a poll period for each, so the window comes up at once and polls.
 class HourWaitLunaferTest : public LunaferWindowTest {
 protected:
-    std::wstring ExtraArguments() const override {
-        return L" --replay \"" + g_recordingsDir + L"\\hour-wait.hidrec\"";
-    }
+    std::wstring ExtraArguments() const override { return L" --replay \"" + g_recordingsDir + L"\\hour-wait.hidrec\""; }
 };
 
 TEST_F(HourWaitLunaferTest, TheWindowComesUpAndPlaysOn) {
