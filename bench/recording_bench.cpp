@@ -3,8 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <variant>
 
+#include "bench/allocation_counter.h"
 #include "hid/record/bounded_recording.h"
 #include "hid/record/record_replay.h"
 #include "hid/sim/virtual_hid_system.h"
@@ -47,16 +49,23 @@ void BM_PageRecordingADay(benchmark::State& state) {
         testing::NullWindowHost host;
         CLunaferDlg dlg(host, hid);
         dlg.OnInitDialog();
+        // The heap the whole program holds (the store's lines and their bookkeeping included).
+        const std::int64_t start = LiveHeapBytes();
+        const auto note = [&](const char* hours) {
+            state.counters[std::string("kept_MiB_") + hours] = static_cast<double>(kept.KeptBytes()) / (1 << 20);
+            state.counters[std::string("heap_MiB_") + hours] =
+                static_cast<double>(LiveHeapBytes() - start) / (1 << 20);
+        };
         for (std::int64_t tick = 1; tick <= 24 * HOUR_TICKS; ++tick) {
             nowUs = tick * TICK_US;
             dlg.OnTimer(POLL_TIMER_ID);
             if (tick == HOUR_TICKS) {
-                state.counters["kept_MiB_1h"] = static_cast<double>(kept.KeptBytes()) / (1 << 20);
+                note("1h");
             } else if (tick == 6 * HOUR_TICKS) {
-                state.counters["kept_MiB_6h"] = static_cast<double>(kept.KeptBytes()) / (1 << 20);
+                note("6h");
             }
         }
-        state.counters["kept_MiB_24h"] = static_cast<double>(kept.KeptBytes()) / (1 << 20);
+        note("24h");
         state.counters["unbounded_MiB_24h"] = static_cast<double>(count.written) / (1 << 20);
         state.counters["lines_left_out"] = static_cast<double>(kept.LinesLeftOut());
         benchmark::DoNotOptimize(kept.Text().size());
