@@ -53,8 +53,7 @@ void BM_PageRecordingADay(benchmark::State& state) {
         const std::int64_t start = LiveHeapBytes();
         const auto note = [&](const char* hours) {
             state.counters[std::string("kept_MiB_") + hours] = static_cast<double>(kept.KeptBytes()) / (1 << 20);
-            state.counters[std::string("heap_MiB_") + hours] =
-                static_cast<double>(LiveHeapBytes() - start) / (1 << 20);
+            state.counters[std::string("heap_MiB_") + hours] = static_cast<double>(LiveHeapBytes() - start) / (1 << 20);
         };
         for (std::int64_t tick = 1; tick <= 24 * HOUR_TICKS; ++tick) {
             nowUs = tick * TICK_US;

@@ -15,9 +15,12 @@ ReplayStationTime::ReplayStationTime(record::ReplaySession& session, Clock& real
     // The station's own lines come as its calls are answered: keep each device event and the
     // interrupt until the clock reaches its time.
     session_.SetWindowEventSink([this](const record::WindowEvent& event, std::int64_t /*delayUs*/) {
-        if (std::holds_alternative<record::DeviceEvent>(event) ||
-            std::holds_alternative<record::UserInterrupt>(event)) {
+        if (std::holds_alternative<record::DeviceEvent>(event)) {
             events_.emplace_back(session_.NowUs() / 1000, event);
+        } else if (std::holds_alternative<record::UserInterrupt>(event)) {
+            // At the end of its millisecond: a turn's step that began within it, as the station's
+            // clock counts, was taken by its thread before the interrupt stopped it.
+            events_.emplace_back((session_.NowUs() + 999) / 1000, event);
         }
     });
 }

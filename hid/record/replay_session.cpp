@@ -178,11 +178,8 @@ void ReplaySession::BeginStream(std::uint32_t stream) {
     // found the dongle): its lines all come after that point of the file.
     // Its clock starts with its first line: the program's own may already stand at a device event
     // it has handed on ahead of its time.
-    if (stream > begun_.size()) {
-        begun_.resize(stream, false);
-    }
-    begun_[stream - 1] = true;
     Conversation conversation;
+    conversation.stream = stream;
     if (std::unique_ptr<std::istream> in = open_()) {
         conversation.cursor = std::make_unique<ReplayCursor>(std::move(in), stream, main().answered);
     } else {
@@ -192,21 +189,9 @@ void ReplaySession::BeginStream(std::uint32_t stream) {
 }
 
 void ReplaySession::EndStream(std::uint32_t stream) {
-    if (stream == 0) {
-        return;
+    if (stream != 0) {
+        streams_.erase(stream);
     }
-    const auto found = streams_.find(stream);
-    if (found == streams_.end()) {
-        return;
-    }
-    const Conversation& conversation = found->second;
-    if (conversation.cursor && !conversation.ended) {
-        const auto* numbered = std::get_if<NumberedEvent>(&conversation.cursor->next());
-        if (numbered != nullptr && !std::holds_alternative<LeftOut>(numbered->event.body)) {
-            leftOver_ = std::min(leftOver_.value_or(numbered->line), numbered->line);
-        }
-    }
-    streams_.erase(found);
 }
 
 std::optional<ReadError> ReplaySession::LeftUnplayed() {
@@ -214,43 +199,39 @@ std::optional<ReadError> ReplaySession::LeftUnplayed() {
         return std::nullopt;
     }
     const std::size_t before = interruptAt_.value_or(std::numeric_limits<std::size_t>::max());
-    std::optional<std::size_t> first = leftOver_;
-    const auto note = [&](std::size_t line) { first = std::min(first.value_or(line), line); };
-    for (auto& [stream, conversation] : streams_) {
-        if (!conversation.cursor || conversation.ended) {
-            continue;
-        }
-        if (std::optional<ReadError> cut = CutAt(conversation)) {
-            if (stream == 0 && cut->line < before) {
-                return cut;  // the station ran to where the file was cut
-            }
-        } else if (const auto* numbered = std::get_if<NumberedEvent>(&conversation.cursor->next())) {
-            note(numbered->line);
-        }
+    if (std::optional<ReadError> cut = CutAt(streams_.at(0)); cut && cut->line < before) {
+        return cut;  // the station ran to where the file was cut
     }
-    // A turn the station never began: its open is the first of its lines.
-    if (std::unique_ptr<std::istream> in = open_()) {
-        RecordingReader reader(*in);
-        for (ReadStep step = reader.Next(); std::holds_alternative<NumberedEvent>(step); step = reader.Next()) {
-            const NumberedEvent& numbered = std::get<NumberedEvent>(step);
-            if (numbered.line >= std::min(before, first.value_or(before))) {
-                break;
-            }
-            const std::uint32_t stream = numbered.event.stream;
-            if (stream != 0 && (stream > begun_.size() || !begun_[stream - 1])) {
-                note(numbered.line);
-                break;
-            }
-        }
-    }
-    if (!first || *first >= before) {
+    // One pass over the file: the first line of a conversation past the lines it played.
+    std::unique_ptr<std::istream> in = open_();
+    if (!in) {
         return std::nullopt;
     }
-    return ReadError{*first, "the station has ended, but the recording goes on: this line was never played"};
+    RecordingReader reader(*in);
+    std::vector<std::uint64_t> seen;
+    for (ReadStep step = reader.Next(); std::holds_alternative<NumberedEvent>(step); step = reader.Next()) {
+        const NumberedEvent& numbered = std::get<NumberedEvent>(step);
+        if (numbered.line >= before || std::holds_alternative<LeftOut>(numbered.event.body)) {
+            break;
+        }
+        const std::uint32_t stream = numbered.event.stream;
+        if (stream >= seen.size()) {
+            seen.resize(stream + std::size_t{1}, 0);
+        }
+        if (++seen[stream] > (stream < played_.size() ? played_[stream] : 0)) {
+            return ReadError{numbered.line,
+                             "the station has ended, but the recording goes on: this line was never played"};
+        }
+    }
+    return std::nullopt;
 }
 
 void ReplaySession::Played(Conversation& conversation) {
     if (const auto* numbered = std::get_if<NumberedEvent>(&conversation.cursor->next())) {
+        if (conversation.stream >= played_.size()) {
+            played_.resize(conversation.stream + std::size_t{1}, 0);
+        }
+        ++played_[conversation.stream];
         conversation.nowUs = std::max(conversation.nowUs, numbered->event.offsetUs);
         diag::Debug(diag::Category::Record, [&] {
             return "replay: line " + std::to_string(numbered->line) + ", " +

@@ -124,6 +124,7 @@ public:
 
 private:
     struct Conversation {
+        std::uint32_t stream = 0;
         std::unique_ptr<ReplayCursor> cursor;
         std::int64_t nowUs = 0;
         bool ended = false;  // talked past its last line
@@ -155,8 +156,7 @@ private:
     double speed_;
     std::map<std::uint32_t, Conversation> streams_;  // 0: the program's own
     std::optional<ReadError> departure_;
-    std::vector<bool> begun_;                 // by stream - 1: the turns that were begun
-    std::optional<std::size_t> leftOver_;     // the first line a turn that ended left unplayed
+    std::vector<std::uint64_t> played_;       // by stream: the lines played back
     std::optional<std::size_t> interruptAt_;  // the line of the recorded interrupt, once played
     bool waitCapped_ = false;                 // a wait has been cut to its call's bound (and said so)
     Sleeper sleeper_;
