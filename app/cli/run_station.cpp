@@ -121,8 +121,8 @@ int RunStationCommand(const Options& options, Console& console) {
         }
         OpenedLog& openedLog = std::get<OpenedLog>(opened);
         log = std::move(openedLog.file);
-        if (openedLog.movedUnendedLine) {
-            console.Err(UnendedLineNotice(*options.logPath));
+        if (openedLog.unendedLineKeptIn) {
+            console.Err(UnendedLineNotice(*options.logPath, *openedLog.unendedLineKeptIn));
         }
     }
     SystemClock clock;
