@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/cli/platform_log_file.h"
+#include "app/cli/terminal.h"
 #include "app/cli/trusted_path.h"
 #include "text/shown_text.h"
 
@@ -117,23 +118,27 @@ private:
     // write, so that it never keeps a torn line.
     std::optional<std::string> AppendAtEnd(std::string_view record, std::optional<off_t> end) {
         // One write() puts the whole record down; a short one can only be a failure, whose reason
-        // the write of the rest tells.
+        // the write of the rest tells. A write that Ctrl+C or SIGTERM interrupted is not tried
+        // again: a pipe whose reader stopped reading would block the station's end for good.
         std::size_t done = 0;
         int error = 0;
         while (done < record.size()) {
             const ssize_t written = ::write(fd_, record.data() + done, record.size() - done);
             if (written > 0) {
                 done += static_cast<std::size_t>(written);
-            } else if (written == 0 || errno != EINTR) {
+            } else if (written == 0 || errno != EINTR || InterruptRequested()) {
                 error = written == 0 ? ENOSPC : errno;
                 break;
             }
         }
         if (done != record.size()) {
+            const std::string why = error == EINTR ? "the write waited for a reader that took no more, and the "
+                                                     "signal to stop came first"
+                                                   : ErrnoText(error);
             if (done > 0 && !(end && mayCut_ && ::ftruncate(fd_, *end) == 0)) {
-                return ErrnoText(error) + "; a record was cut short and could not be taken back out";
+                return why + "; a record was cut short and could not be taken back out";
             }
-            return ErrnoText(error);
+            return why;
         }
         // A pipe or a terminal has nothing to sync.
         if (::fsync(fd_) != 0 && (regular_ || errno != EINVAL)) {
