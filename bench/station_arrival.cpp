@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "hid/linux/hidraw_system.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 #include "tests/linux/pty_firmware.h"
 
 extern char** environ;

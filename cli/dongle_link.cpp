@@ -7,7 +7,7 @@
 #include "hid/interface_presence.h"
 #include "hid/reply_wait.h"
 #include "hid/report_link.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 #include "text/shown_text.h"
 
 namespace lunafer::cli {

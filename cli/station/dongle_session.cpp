@@ -4,7 +4,7 @@
 
 #include "cli/connection.h"
 #include "hid/dongle_exchange.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 
 namespace lunafer::cli {
 

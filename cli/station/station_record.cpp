@@ -62,7 +62,7 @@ Addresses AddressesOf(const SessionOutcome& outcome) {
     if (!outcome.status) {
         return {};
     }
-    const StatusView& view = *outcome.status;
+    const ShownStatus& view = *outcome.status;
     return {view.dongle.par1, view.dongle.par2, view.keyboard.par1, view.keyboard.par2};
 }
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/options.h"
+#include "cli/run_command.h"
 #include "hid/clock.h"
 #include "hid/sim/virtual_hid_system.h"
 #include "tests/support/old_firmware.h"

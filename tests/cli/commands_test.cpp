@@ -5,7 +5,7 @@
 #include "cli/exit_codes.h"
 #include "hid/forwarding_hid.h"
 #include "hid/reply_wait.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/wanted_ids.h"
 #include "ui/texts.h"

@@ -11,7 +11,7 @@
 #include "hid/record/replay_session.h"
 #include "hid/report_link.h"
 #include "hid/sim/virtual_hid_system.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wanted_ids.h"
 

@@ -11,7 +11,7 @@
 #include "diag/log.h"
 #include "hid/record/recording_line.h"
 #include "hid/record/replay_session.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 #include "tests/support/temp_folder.h"
 
 #ifdef _WIN32

@@ -9,7 +9,7 @@
 
 #include "diag/log.h"
 #include "hid/sim/virtual_hid_system.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 
 namespace lunafer {
 namespace {

@@ -7,28 +7,6 @@
 
 namespace lunafer::cli {
 
-int RunStatus(const Options& options, Context& context) {
-    Result<Connection> connection = Connect(options, context);
-    if (!connection.ok()) {
-        return Fail(context, options, "status", connection.failure());
-    }
-    DongleLink& link = connection.value().link;
-    if (!connection.value().info.flags.statusPolling) {
-        return Fail(context, options, "status", NoStatusFailure(connection.value().info));
-    }
-    const Result<PairingStatus> status = link.AwaitStatus(context.clock);
-    if (!status.ok()) {
-        return Fail(context, options, "status", status.failure());
-    }
-    StatusTracker tracker;
-    const StatusView view = tracker.Apply(status.value());
-    JsonObject json;
-    json.Text("command", "status").Text("device", link.path());
-    AddStatus(json, view);
-    Emit(context, options, "Device:   " + TerminalText(link.path()) + "\n" + StatusTable(view), json);
-    return ToInt(ExitCode::Ok);
-}
-
 int RunWatch(const Options& options, Context& context) {
     Result<Connection> connection = Connect(options, context);
     if (!connection.ok()) {
@@ -45,14 +23,14 @@ int RunWatch(const Options& options, Context& context) {
         return first.failure().code == ExitCode::Interrupted ? ToInt(ExitCode::Ok)
                                                              : Fail(context, options, "watch", first.failure());
     }
-    StatusTracker tracker;
-    const auto show = [&](const StatusView& view) {
+    PairingView tracker;
+    const auto show = [&](const ShownStatus& view) {
         JsonObject json;
         json.Text("command", "watch").Text("device", link.path()).Number("elapsed_ms", context.clock.NowMs() - start);
         AddStatus(json, view);
         Emit(context, options, StatusLine(view), json);
     };
-    StatusView shown = tracker.Apply(first.value());
+    ShownStatus shown = tracker.Apply(first.value());
     if (!options.json) {
         context.console.Out("Watching " + TerminalText(link.path()) + " (Ctrl+C ends)\n");
     }
@@ -68,7 +46,7 @@ int RunWatch(const Options& options, Context& context) {
         if (poll.result != PollResult::Accepted) {
             continue;
         }
-        const StatusView view = tracker.Apply(poll.status);
+        const ShownStatus view = tracker.Apply(poll.status);
         if (view != shown) {
             shown = view;
             show(shown);

@@ -1,4 +1,4 @@
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 
 namespace lunafer {
 
