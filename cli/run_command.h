@@ -1,9 +1,9 @@
 #pragma once
 
+#include "cli/clock.h"
 #include "cli/console.h"
 #include "cli/dongle_link.h"
 #include "cli/options.h"
-#include "hid/clock.h"
 #include "hid/hid_system.h"
 #include "text/device_text.h"
 
@@ -14,7 +14,6 @@ struct Context {
     HidSystem& hid;
     Clock& clock;
     Console& console;
-    AccessAdvice advice;                        // may be empty: a generic hint is given then
     DeviceTextRule deviceText = &Utf8OrLatin1;  // how the dongle's texts are read: the platform's rule
 };
 

@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "hid/device_events.h"
 #include "text/device_bytes.h"
 
 namespace lunafer {
 
 enum class MessageIcon : std::uint32_t { Error = 0x10, Warning = 0x30 };
-
-enum class DeviceInterfaceClass { UsbDevice, Disk };
 
 enum class IconSize { Small = 0, Big = 1 };
 

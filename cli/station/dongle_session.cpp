@@ -73,7 +73,7 @@ std::optional<std::int64_t> DongleSession::Begin(std::int64_t nowMs) {
         if (opened.error == OpenError::NotFound) {
             return End(StationResult::PulledOut, nowMs);
         }
-        return End(StationResult::Error, nowMs, OpenFailure(path_, opened.error, {}).message);
+        return End(StationResult::Error, nowMs, OpenFailure(path_, opened.error).message);
     }
     link_.emplace(hid_, std::move(opened.device), path_);
     Result<DongleInfo> info = link_->QueryInfo(decode_);

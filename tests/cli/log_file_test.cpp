@@ -20,7 +20,7 @@
 #include <csignal>
 #endif
 
-#include "app/cli/platform_log_file.h"
+#include "cli/platform/open_log_file.h"
 #include "tests/support/await_within.h"
 #include "tests/support/temp_folder.h"
 

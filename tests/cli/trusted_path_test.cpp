@@ -13,8 +13,8 @@
 #include <iterator>
 #include <string>
 
-#include "app/cli/platform_log_file.h"
-#include "app/cli/trusted_path.h"
+#include "cli/platform/open_log_file.h"
+#include "cli/platform/posix/trusted_path.h"
 #include "tests/support/temp_folder.h"
 
 namespace lunafer::cli {

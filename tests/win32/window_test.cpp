@@ -419,11 +419,11 @@ TEST(LunaferRecording, ARecordingThatCannotBeWrittenIsSaidOnceAndAgainAtTheEnd) 
     }
     CloseHandle(errorRead);
     const std::string file = WideToUtf8(name);
-    const std::string failure = "Lunafer: Could not write the recording " + file + ": ";
+    const std::string failure = "lunafer.record: Could not write the recording " + file + ": ";
     const std::size_t failed = said.find(failure);
     EXPECT_NE(failed, std::string::npos) << said;
     EXPECT_EQ(said.find("Could not write", failed + failure.size()), std::string::npos) << said;
-    EXPECT_NE(said.find("Lunafer: The recording " + file + " is incomplete"), std::string::npos) << said;
+    EXPECT_NE(said.find("lunafer.record: The recording " + file + " is incomplete"), std::string::npos) << said;
     EXPECT_EQ(exitCode, 0u);
 }
 
