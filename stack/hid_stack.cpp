@@ -7,6 +7,7 @@
 #include "diag/log.h"
 #include "hid/dongle_exchange.h"
 #include "hid/forwarding_hid.h"
+#include "hid/record/recording_hid.h"
 #include "stack/serialized_hid_system.h"
 #include "text/shown_text.h"
 
@@ -24,6 +25,19 @@ class ReplayedTurn final : private ReplayedTurnParts, public ForwardingHidSystem
 public:
     ReplayedTurn(record::ReplaySession& session, std::uint32_t turn, const LoggingHidSystem& numbering)
         : ReplayedTurnParts(session, turn, numbering), ForwardingHidSystem(logging) {}
+};
+
+// A turn's conversation recorded as the turn's own (a replayed turn, recorded again).
+struct RecordedTurnParts {
+    RecordedTurnParts(std::shared_ptr<HidSystem> turn, record::RecordingWriter& writer, std::uint32_t number)
+        : inner(std::move(turn)), recording(*inner, writer, WANTED_VID, WANTED_PID, number) {}
+    std::shared_ptr<HidSystem> inner;
+    record::RecordingHidSystem recording;
+};
+class RecordedTurn final : private RecordedTurnParts, public ForwardingHidSystem {
+public:
+    RecordedTurn(std::shared_ptr<HidSystem> turn, record::RecordingWriter& writer, std::uint32_t number)
+        : RecordedTurnParts(std::move(turn), writer, number), ForwardingHidSystem(recording) {}
 };
 
 std::string_view Who(const Plan& plan) {
@@ -117,13 +131,14 @@ std::variant<std::unique_ptr<HidStack>, HidStack::Failure> HidStack::Build(Plan 
 }
 
 std::shared_ptr<HidSystem> HidStack::TurnHid(std::uint32_t turn) {
-    if (recording_) {
-        return recording_->TurnHid(turn);
+    if (!replay_) {
+        return recording_ ? recording_->TurnHid(turn) : std::make_shared<ForwardingHidSystem>(*top_);
     }
-    if (replay_) {
-        return std::make_shared<ReplayedTurn>(*replay_, turn, *logging_);
+    auto replayed = std::make_shared<ReplayedTurn>(*replay_, turn, *logging_);
+    if (!recording_) {
+        return replayed;
     }
-    return std::make_shared<ForwardingHidSystem>(*top_);
+    return std::make_shared<RecordedTurn>(std::move(replayed), recording_->writer(), turn);
 }
 
 void HidStack::Clicked(int controlId) {
