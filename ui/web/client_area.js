@@ -1,0 +1,173 @@
+// The main window's client area: the controls that the site's build wrote into the page from
+// template 102 (ui/web/window_markup.h), placed by the program once it has measured the dialog
+// font, their texts and colours, and what a screen reader hears of them. The window stays hidden
+// (data-starting) until the program's start-up has run, as a desktop window is first shown then.
+
+// Screen readers pick their voice by language: mark Chinese texts as such.
+const CJK = /[\u2e80-\u9fff\uf900-\ufaff\uff00-\uffef]/;
+const LETTERS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz';
+
+function markLanguage(el, text) {
+    if (CJK.test(text)) {
+        el.lang = 'zh-CN';
+    } else {
+        el.removeAttribute('lang');
+    }
+}
+
+// A dongle's text as a static control of the desktop windows draws it, where the browser would
+// not: every control character (C0, DEL, C1) a box, whatever the face (the browser draws a form
+// feed or a carriage return as nothing, a C1 character as the face has it). A tab stays, expanded;
+// a line break (CR, LF or both) breaks the line, and what follows it is below the control, clipped.
+const SHOWN_AS_BOX = /[\u0000-\u0008\u000b\u000c\u000e-\u001f\u007f-\u009f]/g;
+const CONTROL_BOX = '\u25a1';
+
+function asStaticText(text) {
+    return text.replace(/\r\n?/g, '\n').replace(SHOWN_AS_BOX, CONTROL_BOX);
+}
+
+function cssColour(colour) {
+    return `rgb(${colour & 0xff}, ${(colour >> 8) & 0xff}, ${(colour >> 16) & 0xff})`;
+}
+
+class ClientArea {
+    // `root`: the page's window (main), whose .client holds the controls.
+    constructor(root, events) {
+        this.root = root;
+        this.client = root.querySelector('.client');
+        this.controls = new Map(); // control id -> element
+        this.byIndex = []; // template index -> element
+        this.templateTexts = new Map(); // element -> the template's text, for a new window
+        this.announcers = new Map(); // control id -> its live region
+        const announcements = document.createElement('div');
+        announcements.className = 'announcements';
+        for (const el of this.client.querySelectorAll('[data-index]')) {
+            const id = Number(el.dataset.controlId);
+            this.byIndex[Number(el.dataset.index)] = el;
+            this.templateTexts.set(el, el.textContent);
+            markLanguage(el, el.textContent);
+            if (el.tagName === 'BUTTON') {
+                el.addEventListener('click', () => events.post(PageEvent.CLICK, id));
+            }
+            if (id !== -1) {
+                this.controls.set(id, el);
+            }
+            if ('announced' in el.dataset) {
+                // The text itself is not a live region: what a reader hears names its party
+                // ("dongle: Pairing..."), which the text on the screen does not.
+                const live = document.createElement('span');
+                live.setAttribute('aria-live', 'polite');
+                live.setAttribute('aria-atomic', 'true');
+                live.dataset.announces = String(id);
+                announcements.append(live);
+                this.announcers.set(id, live);
+            }
+        }
+        root.append(announcements);
+    }
+
+    measureFont() {
+        const context = document.createElement('canvas').getContext('2d');
+        const style = getComputedStyle(this.client);
+        context.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+        const metrics = context.measureText(LETTERS);
+        const height = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
+        return {
+            lettersWidth: Math.round(metrics.width),
+            height: Math.round(Number.isFinite(height) && height > 0 ? height : parseFloat(style.fontSize) * 1.2),
+        };
+    }
+
+    // A new window: hidden until show(), every control as the template has it.
+    reset(width, height) {
+        this.root.dataset.starting = '';
+        this.client.style.width = `${width}px`;
+        this.client.style.height = `${height}px`;
+        for (const [el, text] of this.templateTexts) {
+            el.textContent = text;
+            markLanguage(el, text);
+            el.hidden = false;
+            this.paint(el, -1, -1, -1);
+            el.style.removeProperty('font-family');
+            el.style.removeProperty('font-size');
+        }
+        for (const live of this.announcers.values()) {
+            live.textContent = '';
+        }
+    }
+
+    place(index, x, y, width, height) {
+        const el = this.byIndex[index];
+        if (!el) {
+            return;
+        }
+        el.style.left = `${x}px`;
+        el.style.top = `${y}px`;
+        el.style.height = `${height}px`;
+        if (el.classList.contains('label')) {
+            // A label shows all of its text, as the native windows widen it: no installed face
+            // fits "Connection status：" into its 58 units.
+            el.style.minWidth = `${width}px`;
+        } else {
+            el.style.width = `${width}px`;
+        }
+    }
+
+    // The window's start-up has run: it is shown as it stands now.
+    show() {
+        delete this.root.dataset.starting;
+        this.root.dispatchEvent(new Event('lunafer:shown'));
+    }
+
+    // Every set repaints: the colour is applied each time, the text only when it changed, so a
+    // screen reader hears a change once. `spoken` is what it hears of an announced text.
+    setText(id, text, colour, onLight, onDark, spoken) {
+        const el = this.controls.get(id);
+        if (!el) {
+            return;
+        }
+        if (el.textContent !== text) {
+            el.textContent = text;
+            markLanguage(el, text);
+            const live = this.announcers.get(id);
+            if (live && spoken) {
+                live.textContent = spoken;
+                markLanguage(live, spoken);
+            }
+        }
+        this.paint(el, colour, onLight, onDark);
+    }
+
+    // The dongle's own text, decoded by the program.
+    setDeviceText(id, text, colour, onLight, onDark) {
+        this.setText(id, asStaticText(text), colour, onLight, onDark, '');
+    }
+
+    // The colour the dialog's rule gives, and those of the same hue for more contrast on the
+    // window's grey and on a dark high-contrast theme (the style sheet picks one); -1: none.
+    paint(el, colour, onLight, onDark) {
+        const colours = { '--lf-colour': colour, '--lf-colour-on-light': onLight, '--lf-colour-on-dark': onDark };
+        for (const [property, value] of Object.entries(colours)) {
+            if (value < 0) {
+                el.style.removeProperty(property);
+            } else {
+                el.style.setProperty(property, cssColour(value));
+            }
+        }
+    }
+
+    hide(id) {
+        const el = this.controls.get(id);
+        if (el) {
+            el.hidden = true;
+        }
+    }
+
+    setFont(id, fontFamily, fontSize) {
+        const el = this.controls.get(id);
+        if (el) {
+            el.style.fontFamily = fontFamily;
+            el.style.fontSize = fontSize;
+        }
+    }
+}
