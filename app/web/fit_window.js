@@ -18,5 +18,4 @@ function fitWindowToWidth(root) {
     root.addEventListener('focusin', (e) => e.target.scrollIntoView?.({ block: 'nearest', inline: 'nearest' }));
     // A window's size is known once it is shown.
     root.addEventListener('lunafer:shown', fit);
-    fit();
 }

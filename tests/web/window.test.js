@@ -19,7 +19,7 @@ function watchShownStates() {
     const note = () => {
         const shown = document.querySelector('main.window');
         const style = shown && getComputedStyle(shown);
-        if (!style || style.position !== 'relative' || style.visibility !== 'visible') {
+        if (!style || style.position !== 'relative' || style.visibility !== 'visible' || !shown.getClientRects().length) {
             return;
         }
         const text = (id) => document.querySelector(`[data-control-id="${id}"]`)?.textContent ?? '(none)';

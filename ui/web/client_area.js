@@ -1,6 +1,6 @@
 // The main window's client area: the controls that the site's build wrote into the page from
 // template 102 (ui/web/window_markup.h), placed by the program once it has measured the dialog
-// font, their texts and colours, and what a screen reader hears of them. The window stays hidden
+// font, their texts and colours, and what a screen reader hears of them. The window is not shown
 // (data-starting) until the program's start-up has run, as a desktop window is first shown then.
 
 // Screen readers pick their voice by language: mark Chinese texts as such.
