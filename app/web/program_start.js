@@ -1,6 +1,7 @@
 // The program's start. Both scripts load beside the page's parsing (async): this one starts the
-// WebAssembly's compile (index.html preloads the file) off the main thread as soon as it runs, and
-// the program starts once the page is parsed, the loader (lunafer-core.js) has run and the module
+// WebAssembly's compile (index.html preloads the file) off the main thread as soon as it runs (the
+// page is not rendered before it has: index.html marks it render-blocking), and the program
+// starts once the page is parsed and styled, the loader (lunafer-core.js) has run and the module
 // is compiled, with no script waiting on another's turn.
 const PROGRAM_WASM = 'lunafer-core.wasm';
 const PROGRAM_LOADER = 'lf-core'; // the loader's script element
@@ -53,10 +54,27 @@ function programLoader() {
     });
 }
 
+// Resolves once the page's style sheet applies (an async script may run before it has come): the
+// program measures the dialog font in it.
+function styled() {
+    const link = document.querySelector('link[rel="stylesheet"]');
+    if (!link || link.sheet) {
+        return Promise.resolve();
+    }
+    return new Promise((resolve) => {
+        link.addEventListener('load', resolve, { once: true });
+        link.addEventListener('error', resolve, { once: true });
+    });
+}
+
 // Starts the program with `moduleArgs` (emscripten's Module) on the module compiled since this
 // script ran; `stopped(what)` hears of a module that could not be compiled or instantiated.
-function startProgram(moduleArgs, stopped) {
-    return programLoader().then(() =>
+// `prepare()` runs once the page is styled, while the module may still be compiling. The loader's
+// own start waits for the module too: run before, its main-thread work held up the module's
+// download, whose every step waits for the main thread.
+function startProgram(moduleArgs, stopped, prepare) {
+    const compiled = programModule.catch(() => {}); // a failure is said when the loader asks for it
+    return Promise.all([styled().then(prepare), programLoader(), compiled]).then(() =>
         createLunaferCore({
             ...moduleArgs,
             instantiateWasm: (imports, ready) => {

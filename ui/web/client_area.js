@@ -66,7 +66,13 @@ class ClientArea {
         root.append(announcements);
     }
 
+    // The dialog font's measures, taken once: the face does not change while the page runs.
     measureFont() {
+        this.fontMeasures ??= this.measureFontNow();
+        return this.fontMeasures;
+    }
+
+    measureFontNow() {
         const context = document.createElement('canvas').getContext('2d');
         const style = getComputedStyle(this.client);
         context.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
