@@ -58,28 +58,42 @@ function transferSize() {
     return rows.sort((a, b) => b.gzip - a.gzip);
 }
 
-// Notes when the window is painted: the status line has its first text and can be seen (the site
-// shows its window once the program's start-up has run), and a frame has been drawn after it.
-// Same marker for the site and the bare page.
+// Notes when the window is painted, twice: __shown once it is on the page (the site shows its
+// frame and labels before its program runs, the bare page everything at once), __painted once
+// the status line holds its first text and can be seen (the site: once its start-up has run);
+// each when a frame has been drawn after it. Same markers for the site and the bare page.
 function markPainted() {
-    const done = () =>
+    const after = (name) =>
         requestAnimationFrame(() =>
             setTimeout(() => {
-                window.__painted = performance.now();
+                window[name] = performance.now();
             }, 0),
         );
+    const marks = {
+        __shown: () => {
+            const w = document.querySelector('.window');
+            return w && !w.hasAttribute('data-unplaced') && w.getClientRects().length > 0;
+        },
+        __painted: () => {
+            const s = document.querySelector('[data-control-id="1000"]');
+            return s && s.textContent && s.textContent !== 'Default' && getComputedStyle(s).visibility === 'visible';
+        },
+    };
     const check = () => {
-        const s = document.querySelector('[data-control-id="1000"]');
-        if (s && s.textContent && s.textContent !== 'Default' && getComputedStyle(s).visibility === 'visible') {
-            observer.disconnect();
-            done();
-            return true;
+        for (const [name, reached] of Object.entries(marks)) {
+            if (reached()) {
+                delete marks[name];
+                after(name);
+            }
         }
-        return false;
+        if (Object.keys(marks).length === 0) {
+            observer.disconnect();
+        }
     };
     const observer = new MutationObserver(check);
     document.addEventListener('DOMContentLoaded', () => {
-        if (!check()) {
+        check();
+        if (Object.keys(marks).length > 0) {
             observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
         }
     });
@@ -139,8 +153,10 @@ async function timeToPaint(browser, url, link = null) {
             await client.send('Network.emulateNetworkConditions', link);
         }
         await page.goto(url, { waitUntil: 'load' });
-        await page.waitForFunction(() => window.__painted !== undefined, { timeout: 30_000 });
-        return await page.evaluate(() => window.__painted);
+        await page.waitForFunction(() => window.__painted !== undefined && window.__shown !== undefined, {
+            timeout: 30_000,
+        });
+        return await page.evaluate(() => ({ shown: window.__shown, painted: window.__painted }));
     } finally {
         await context.close();
     }
@@ -159,7 +175,7 @@ async function timesFromServiceWorker(browser, url, runs) {
         for (let i = 0; i <= runs; i += 1) {
             await page.reload({ waitUntil: 'load' });
             await page.waitForFunction(() => window.__painted !== undefined, { timeout: 30_000 });
-            times.push(await page.evaluate(() => window.__painted));
+            times.push(await page.evaluate(() => window.__painted)); // its state shown
         }
         return times.slice(1); // the first reload is the first the worker controls
     } finally {
@@ -267,13 +283,23 @@ try {
         ...(against ? [[against.url, AGAINST]] : []),
     ];
     const localTimes = await timeAlternately(local);
-    const bareMedian = median(localTimes[1]);
-    console.log(`\nNavigation to the painted window, localhost, no cache, median of ${RUNS}:`);
-    for (const [j, [, name]] of local.entries()) {
-        const m = median(localTimes[j]);
-        const ratio = j === 1 ? '' : `  ${(m / bareMedian).toFixed(2)} x the bare page (aim: within 1.5 x)`;
-        console.log(`  ${name.padEnd(14)} ${m.toFixed(0).padStart(5)} ms${ratio}  ${runsLine(localTimes[j])}`);
-    }
+    const report = (title, names, times) => {
+        for (const [what, key] of [
+            ['the window shown (the site: its frame and labels, before its program runs)', 'shown'],
+            ['its state shown (the site: once its start-up has run)', 'painted'],
+        ]) {
+            const of = (j) => times[j].map((t) => t[key]);
+            const bareMedian = median(of(1));
+            console.log(`\n${title}: ${what}, median of ${RUNS}:`);
+            for (const [j, name] of names.entries()) {
+                const m = median(of(j));
+                const ratio = j === 1 ? '' : `  ${(m / bareMedian).toFixed(2)} x the bare page (aim: within 1.5 x)`;
+                console.log(`  ${name.padEnd(14)} ${m.toFixed(0).padStart(5)} ms${ratio}  ${runsLine(of(j))}`);
+            }
+        }
+    };
+    report('Navigation, localhost, no cache', local.map(([, name]) => name), localTimes);
+    const bareMedian = median(localTimes[1].map((t) => t.painted));
 
     const slow = await timeAlternately(
         [
@@ -282,9 +308,7 @@ try {
         ],
         SLOW_LINK,
     );
-    console.log(`\nFirst visit over 10 Mbit/s with a 40 ms round trip, gzipped, no cache, median of ${RUNS}:`);
-    console.log(`  the site       ${median(slow[0]).toFixed(0).padStart(5)} ms  ${(median(slow[0]) / median(slow[1])).toFixed(2)} x the bare page  ${runsLine(slow[0])}`);
-    console.log(`  the bare page  ${median(slow[1]).toFixed(0).padStart(5)} ms  ${runsLine(slow[1])}`);
+    report('First visit over 10 Mbit/s with a 40 ms round trip, gzipped, no cache', ['the site', 'the bare page'], slow);
 
     const cached = await timesFromServiceWorker(browser, site.url, RUNS);
     console.log(`\nA start from the service worker's copy, no network, median of ${RUNS}:`);

@@ -16,6 +16,7 @@ function fitWindowToWidth(root) {
     };
     window.addEventListener('resize', fit);
     root.addEventListener('focusin', (e) => e.target.scrollIntoView?.({ block: 'nearest', inline: 'nearest' }));
-    // A window's size is known once it is shown.
+    // A window's size is known once it is placed, and again once it is shown.
+    root.addEventListener('lunafer:placed', fit);
     root.addEventListener('lunafer:shown', fit);
 }

@@ -59,7 +59,7 @@ class PageShell {
         startProgram(
             { lunafer: { events: this.events, hid: this.hid, view: this.view, page: this }, onAbort: stopped },
             stopped,
-            () => this.view.measureFont(),
+            () => this.view.prepare(),
         ).then(undefined, (e) => stopped(e?.message ?? e));
         fitWindowToWidth(document.querySelector('main.window'));
         new OfflineCopy(document.querySelector('.page-bar')).start();

@@ -55,7 +55,7 @@ function programLoader() {
 }
 
 // Resolves once the page's style sheet applies (an async script may run before it has come): the
-// program measures the dialog font in it.
+// window is placed by the dialog font it names.
 function styled() {
     const link = document.querySelector('link[rel="stylesheet"]');
     if (!link || link.sheet) {

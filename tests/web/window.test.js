@@ -10,16 +10,16 @@ import { DEFAULT_INFO1, DEFAULT_INFO2, ID, TEXT } from './harness/window.js';
 
 const WINDOW_GREY = [240, 240, 240];
 
-// Notes, in the page, each state of the status and identification lines while the window can be
-// seen: a mutation observer runs after every task that changed the page, before it is painted.
-// Nothing is painted before the page's style sheet has come (it is render-blocking).
+// Notes, in the page, each state of the status and identification lines while they can be seen:
+// a mutation observer runs after every task that changed the page, before it is painted. Nothing
+// is painted before the page's style sheet has come (it is render-blocking).
 function watchShownStates() {
     const seen = [];
     Object.defineProperty(window, '__shownStates', { value: seen });
     const note = () => {
-        const shown = document.querySelector('main.window');
-        const style = shown && getComputedStyle(shown);
-        if (!style || style.position !== 'relative' || style.visibility !== 'visible' || !shown.getClientRects().length) {
+        const status = document.querySelector('[data-control-id="1000"]');
+        const style = status && getComputedStyle(status);
+        if (!style || style.position !== 'absolute' || style.visibility !== 'visible' || !status.getClientRects().length) {
             return;
         }
         const text = (id) => document.querySelector(`[data-control-id="${id}"]`)?.textContent ?? '(none)';
@@ -40,7 +40,7 @@ for (const c of [
     { name: 'no dongle: disconnected', setup: [], first: `${TEXT.disconnected} | ${TEXT.default} | ${TEXT.default}` },
 ]) {
     pageTest(
-        `the window is first shown once its start-up has run (${c.name})`,
+        `the window shows its state once its start-up has run (${c.name})`,
         { setup: c.setup, beforeLoad: watchShownStates },
         async (s) => {
             await s.waitFor((first) => window.__shownStates.includes(first), [c.first], {
@@ -110,6 +110,62 @@ pageTest(
         for (const box of boxes) {
             assert.ok(box.width >= 3, `a box has room: ${JSON.stringify(box)}`);
             assert.ok(inkOn(await paintedIn(s.page, box), WINDOW_GREY) > 0, `a box is drawn: ${JSON.stringify(box)}`);
+        }
+    },
+);
+
+// Each control's place in the page, and whether it can be seen and clicked.
+const placesOf = (s) =>
+    s.peek(
+        (selector) =>
+            [...document.querySelectorAll(selector)].map((el) => {
+                const r = el.getBoundingClientRect();
+                return {
+                    index: Number(el.dataset.index),
+                    kind: el.tagName.toLowerCase(),
+                    place: [r.x, r.y, r.width, r.height].map((v) => Math.round(v * 10) / 10),
+                    seen: getComputedStyle(el).visibility === 'visible' && el.getClientRects().length > 0,
+                    takesClicks: !el.closest('[inert]'),
+                };
+            }),
+        CONTROL,
+    );
+
+pageTest(
+    'before the program runs, the window shows its frame and labels, no value and no button, takes no input; then nothing moves',
+    {
+        setup: [['addDongle', 'a']],
+        // The program held back: its WebAssembly does not come until the test lets it.
+        beforeGoto: async (page) => {
+            await page.setRequestInterception(true);
+            page.on('request', (r) => (r.url().endsWith('.wasm') ? (page.heldProgram = r) : r.continue()));
+        },
+        ready: false,
+    },
+    async (s) => {
+        await s.waitFor(
+            () => {
+                const w = document.querySelector('main.window');
+                return w && !w.hasAttribute('data-unplaced') && w.getClientRects().length > 0;
+            },
+            [],
+            { what: 'the window to be placed and shown' },
+        );
+        const before = await placesOf(s);
+        for (const c of before) {
+            assert.equal(c.takesClicks, false, `control ${c.index} takes no input yet`);
+            assert.equal(c.seen, c.kind !== 'output' && c.kind !== 'button', `control ${c.index} (${c.kind}): only the labels show`);
+        }
+        assert.deepEqual(await s.hid('log', 'getDevices'), [], 'the program has not started');
+        await s.page.heldProgram.continue();
+        await s.waitForText(ID.INFO1, DEFAULT_INFO1);
+        await s.waitFor(() => !document.querySelector('main.window').hasAttribute('data-starting'));
+        const after = (await placesOf(s)).filter((c) => c.seen);
+        assert.equal(after.length, before.length - 1, 'every control is shown but the hidden button');
+        const placed = Object.fromEntries(before.map((c) => [c.index, c.place]));
+        for (const c of after) {
+            assert.deepEqual(c.place, placed[c.index], `the program places control ${c.index} where the page had placed it`);
+            assert.ok(c.takesClicks);
         }
     },
 );

@@ -26,11 +26,12 @@ TEST(WindowMarkupTest, EveryControlIsWrittenOnceInReadingOrder) {
         from = at;
     }
     // The state texts stand alone by their party and are announced; the addresses are read when visited.
-    EXPECT_NE(markup.find(R"(id="lf-control-1063" data-control-id="1063" data-index="10" aria-label="dongle" )"
-                          R"(aria-live="off" data-announced>Default</output>)"),
+    EXPECT_NE(markup.find(R"(id="lf-control-1063" data-control-id="1063" data-index="10" data-du="74 103 122 10" )"
+                          R"(aria-label="dongle" aria-live="off" data-announced>Default</output>)"),
               std::string::npos);
+    EXPECT_EQ(markup.find(R"(<div class="client" data-du="0 0 368 245">)"), 0u);
     EXPECT_NE(markup.find(R"(aria-label="keyboard PAR_2" aria-live="off">Default</output>)"), std::string::npos);
-    EXPECT_NE(markup.find(R"(role="separator" data-control-id="-1" data-index="7" data-text="---)"), std::string::npos);
+    EXPECT_NE(markup.find(R"(role="separator" data-control-id="-1" data-index="7" data-du="20 154 185 8" data-text="---)"), std::string::npos);
 }
 
 }  // namespace

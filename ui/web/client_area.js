@@ -1,7 +1,12 @@
 // The main window's client area: the controls that the site's build wrote into the page from
-// template 102 (ui/web/window_markup.h), placed by the program once it has measured the dialog
-// font, their texts and colours, and what a screen reader hears of them. The window is not shown
-// (data-starting) until the program's start-up has run, as a desktop window is first shown then.
+// template 102 (ui/web/window_markup.h), their places, texts and colours, and what a screen
+// reader hears of them. The window goes through three states:
+//   - data-unplaced: not shown, until the page has placed its controls (prepare), before the
+//     program runs, by the dialog units each carries;
+//   - data-starting: shown, its frame and labels, but no value (it claims no state before its
+//     start-up has run) and no button, and inert (nothing to click or read yet); the program
+//     places the controls again by its own rule (the same);
+//   - shown (show), once the program's start-up has run, as a desktop window is first shown then.
 
 // Screen readers pick their voice by language: mark Chinese texts as such.
 const CJK = /[\u2e80-\u9fff\uf900-\ufaff\uff00-\uffef]/;
@@ -24,6 +29,28 @@ const CONTROL_BOX = '\u25a1';
 
 function asStaticText(text) {
     return text.replace(/\r\n?/g, '\n').replace(SHOWN_AS_BOX, CONTROL_BOX);
+}
+
+// ui/dialog_units.h's rule, to place the window before the program runs: base units from the
+// width of the 52 letters and the line height, dialog units to pixels by MulDiv (halves up, as
+// the template's values are positive). The program places it again by the C++ rule; the page's
+// tests hold the two equal.
+function baseUnits(lettersWidth, height) {
+    return { x: Math.trunc((Math.trunc(lettersWidth / 26) + 1) / 2), y: height };
+}
+
+function dialogUnitsToPixels(units, du) {
+    const [x, y, width, height] = du.split(' ').map(Number);
+    const mulDiv = (a, b, c) => Math.trunc((a * b + Math.trunc(c / 2)) / c);
+    return [mulDiv(x, units.x, 4), mulDiv(y, units.y, 8), mulDiv(width, units.x, 4), mulDiv(height, units.y, 8)];
+}
+
+// Sets a style property unless it holds the value already: a write, even of the same value, has
+// the page laid out again.
+function setStyle(el, property, value) {
+    if (el.style.getPropertyValue(property) !== value) {
+        el.style.setProperty(property, value);
+    }
 }
 
 function cssColour(colour) {
@@ -66,6 +93,19 @@ class ClientArea {
         root.append(announcements);
     }
 
+    // Places the window's controls by their dialog units and shows it, not yet started; once the
+    // page is styled (the dialog font is the style sheet's).
+    prepare() {
+        const measures = this.measureFont();
+        const units = baseUnits(measures.lettersWidth, measures.height);
+        const [, , width, height] = dialogUnitsToPixels(units, this.client.dataset.du);
+        this.client.style.width = `${width}px`;
+        this.client.style.height = `${height}px`;
+        this.byIndex.forEach((el, index) => this.place(index, ...dialogUnitsToPixels(units, el.dataset.du)));
+        delete this.root.dataset.unplaced;
+        this.root.dispatchEvent(new Event('lunafer:placed'));
+    }
+
     // The dialog font's measures, taken once: the face does not change while the page runs.
     measureFont() {
         this.fontMeasures ??= this.measureFontNow();
@@ -84,14 +124,19 @@ class ClientArea {
         };
     }
 
-    // A new window: hidden until show(), every control as the template has it.
+    // A new window: not started until show(), every control as the template has it. What is
+    // already so (a first window, placed by the page) is left untouched, so that nothing is laid
+    // out again for it.
     reset(width, height) {
         this.root.dataset.starting = '';
-        this.client.style.width = `${width}px`;
-        this.client.style.height = `${height}px`;
+        this.root.inert = true;
+        setStyle(this.client, 'width', `${width}px`);
+        setStyle(this.client, 'height', `${height}px`);
         for (const [el, text] of this.templateTexts) {
-            el.textContent = text;
-            markLanguage(el, text);
+            if (el.textContent !== text) {
+                el.textContent = text;
+                markLanguage(el, text);
+            }
             el.hidden = false;
             this.paint(el, -1, -1, -1);
             el.style.removeProperty('font-family');
@@ -107,21 +152,19 @@ class ClientArea {
         if (!el) {
             return;
         }
-        el.style.left = `${x}px`;
-        el.style.top = `${y}px`;
-        el.style.height = `${height}px`;
-        if (el.classList.contains('label')) {
-            // A label shows all of its text, as the native windows widen it: no installed face
-            // fits "Connection status：" into its 58 units.
-            el.style.minWidth = `${width}px`;
-        } else {
-            el.style.width = `${width}px`;
-        }
+        setStyle(el, 'left', `${x}px`);
+        setStyle(el, 'top', `${y}px`);
+        setStyle(el, 'height', `${height}px`);
+        // A label shows all of its text, as the native windows widen it: no installed face fits
+        // "Connection status：" into its 58 units.
+        setStyle(el, el.classList.contains('label') ? 'min-width' : 'width', `${width}px`);
     }
 
     // The window's start-up has run: it is shown as it stands now.
     show() {
+        delete this.root.dataset.unplaced;
         delete this.root.dataset.starting;
+        this.root.inert = false;
         this.root.dispatchEvent(new Event('lunafer:shown'));
     }
 

@@ -11,9 +11,15 @@ bool IsButton(const ControlTemplate& control) {
     return control.kind == ControlKind::PushButton || control.kind == ControlKind::DefPushButton;
 }
 
+// A rectangle in dialog units as the page reads it: "x y width height".
+std::string DialogUnits(int x, int y, int width, int height) {
+    return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " + std::to_string(height);
+}
+
 void AppendControl(std::string& out, const ControlTemplate& control, std::size_t index) {
-    const std::string common =
-        " data-control-id=\"" + std::to_string(control.id) + "\" data-index=\"" + std::to_string(index) + "\"";
+    const std::string common = " data-control-id=\"" + std::to_string(control.id) + "\" data-index=\"" +
+                               std::to_string(index) + "\" data-du=\"" +
+                               DialogUnits(control.x, control.y, control.width, control.height) + "\"";
     const std::string text = HtmlEscaped(control.text);
     if (IsButton(control)) {
         out += "<button type=\"button\" class=\"control button\"" + common + ">" + text + "</button>\n";
@@ -35,10 +41,11 @@ bool IsAnnouncedText(int controlId) {
 }
 
 std::string ClientMarkup(const DialogTemplate& dialog) {
-    std::string out;
+    std::string out = "<div class=\"client\" data-du=\"" + DialogUnits(0, 0, dialog.width, dialog.height) + "\">\n";
     for (std::size_t index : ReadingOrder(dialog)) {
         AppendControl(out, dialog.controls[index], index);
     }
+    out += "</div>";
     return out;
 }
 

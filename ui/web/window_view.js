@@ -178,6 +178,10 @@ class WindowView {
         return this.area.measureFont();
     }
 
+    prepare() {
+        this.area.prepare();
+    }
+
     reset(caption, width, height) {
         document.title = caption;
         this.captionText.textContent = caption;
