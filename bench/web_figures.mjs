@@ -140,7 +140,12 @@ async function freshPage(browser, { fake, setup = [] }) {
 }
 
 // 10 Mbit/s both ways and 40 ms of round trip, as CDP takes them (bytes a second, ms).
-const SLOW_LINK = Object.freeze({ offline: false, latency: 40, downloadThroughput: 1_250_000, uploadThroughput: 1_250_000 });
+const SLOW_LINK = Object.freeze({
+    offline: false,
+    latency: 40,
+    downloadThroughput: 1_250_000,
+    uploadThroughput: 1_250_000,
+});
 
 // Both pages get the fake WebHID, so that its small cost falls on both. `link`: network
 // conditions for the page (none: localhost as it is).
@@ -277,11 +282,7 @@ try {
         }
         return times;
     };
-    const local = [
-        [site.url, 'the site'],
-        [bare.url, 'the bare page'],
-        ...(against ? [[against.url, AGAINST]] : []),
-    ];
+    const local = [[site.url, 'the site'], [bare.url, 'the bare page'], ...(against ? [[against.url, AGAINST]] : [])];
     const localTimes = await timeAlternately(local);
     const report = (title, names, times) => {
         for (const [what, key] of [
@@ -298,7 +299,11 @@ try {
             }
         }
     };
-    report('Navigation, localhost, no cache', local.map(([, name]) => name), localTimes);
+    report(
+        'Navigation, localhost, no cache',
+        local.map(([, name]) => name),
+        localTimes,
+    );
     const bareMedian = median(localTimes[1].map((t) => t.painted));
 
     const slow = await timeAlternately(
@@ -308,11 +313,17 @@ try {
         ],
         SLOW_LINK,
     );
-    report('First visit over 10 Mbit/s with a 40 ms round trip, gzipped, no cache', ['the site', 'the bare page'], slow);
+    report(
+        'First visit over 10 Mbit/s with a 40 ms round trip, gzipped, no cache',
+        ['the site', 'the bare page'],
+        slow,
+    );
 
     const cached = await timesFromServiceWorker(browser, site.url, RUNS);
     console.log(`\nA start from the service worker's copy, no network, median of ${RUNS}:`);
-    console.log(`  the site       ${median(cached).toFixed(0).padStart(5)} ms  (the bare page on localhost: ${bareMedian.toFixed(0)} ms)  ${runsLine(cached)}`);
+    console.log(
+        `  the site       ${median(cached).toFixed(0).padStart(5)} ms  (the bare page on localhost: ${bareMedian.toFixed(0)} ms)  ${runsLine(cached)}`,
+    );
 
     const p = await whilePolling(browser, site.url);
     console.log(`\nWhile polling a dongle for ${p.wall.toFixed(0)} s (${p.polls} polls):`);

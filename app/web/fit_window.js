@@ -9,7 +9,8 @@ const MIN_WINDOW_SCALE = 0.75;
 function fitWindowToWidth(root) {
     const fit = () => {
         const body = getComputedStyle(document.body);
-        const room = document.documentElement.clientWidth - parseFloat(body.paddingLeft) - parseFloat(body.paddingRight);
+        const room =
+            document.documentElement.clientWidth - parseFloat(body.paddingLeft) - parseFloat(body.paddingRight);
         const natural = root.offsetWidth; // as laid out before the zoom
         const scale = natural > 0 ? Math.min(1, Math.max(MIN_WINDOW_SCALE, room / natural)) : 1;
         root.style.zoom = scale < 1 ? String(Math.floor(scale * 1000) / 1000) : '';

@@ -19,8 +19,7 @@ function refusedFramed() {
     const title = document.createElement('h1');
     title.textContent = 'Lunafer does not run inside another page.';
     const text = document.createElement('p');
-    text.textContent =
-        'It can send commands to your dongle, so it runs only in a tab of its own, at its own address. ';
+    text.textContent = 'It can send commands to your dongle, so it runs only in a tab of its own, at its own address. ';
     const link = document.createElement('a');
     link.href = location.href;
     link.target = '_blank';

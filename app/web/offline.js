@@ -22,7 +22,10 @@ class OfflineCopy {
         const register = () =>
             workers.register(SERVICE_WORKER, { scope: './', updateViaCache: 'none' }).then(
                 (registration) => this.watch(registration),
-                (e) => console.warn(`Lunafer will not start offline: the service worker was refused (${e?.message ?? e}).`),
+                (e) =>
+                    console.warn(
+                        `Lunafer will not start offline: the service worker was refused (${e?.message ?? e}).`,
+                    ),
             );
         if (document.readyState === 'complete') {
             register();

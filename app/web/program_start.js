@@ -47,7 +47,11 @@ function programLoader() {
             return;
         }
         const failed = () => reject(new Error('lunafer-core.js could not be loaded'));
-        document.addEventListener('load', (e) => e.target?.id === PROGRAM_LOADER && (ready() ? resolve() : failed()), true);
+        document.addEventListener(
+            'load',
+            (e) => e.target?.id === PROGRAM_LOADER && (ready() ? resolve() : failed()),
+            true,
+        );
         document.addEventListener('error', (e) => e.target?.id === PROGRAM_LOADER && failed(), true);
         // Past the page's load, every script has loaded or failed.
         window.addEventListener('load', () => (ready() ? resolve() : failed()));
@@ -79,7 +83,9 @@ function startProgram(moduleArgs, stopped, prepare) {
             ...moduleArgs,
             instantiateWasm: (imports, ready) => {
                 programModule
-                    .then((module) => WebAssembly.instantiate(module, imports).then((instance) => ready(instance, module)))
+                    .then((module) =>
+                        WebAssembly.instantiate(module, imports).then((instance) => ready(instance, module)),
+                    )
                     .catch((e) => stopped(e?.message ?? e));
                 return {};
             },

@@ -8,7 +8,7 @@
 //     asks for it on the user's word ('take-new-version'); then it takes over and drops the old.
 //   - Every request for a file of the site is answered from the version in use; others go on to
 //     the network.
-const VERSION = /* @VERSION@ */;
+const VERSION = /* @VERSION@ */ 'unbuilt';
 const FILES = [
     /* @FILES@ */
 ];
@@ -37,7 +37,9 @@ self.addEventListener('install', (event) => {
             const responses = await Promise.all(FILES.map(fetchChecked));
             // Stored only once every file has come and matched.
             const cache = await caches.open(CACHE);
-            await Promise.all(FILES.map((file, i) => cache.put(new URL(file.url, self.registration.scope).href, responses[i])));
+            await Promise.all(
+                FILES.map((file, i) => cache.put(new URL(file.url, self.registration.scope).href, responses[i])),
+            );
         })(),
     );
 });
@@ -46,7 +48,9 @@ self.addEventListener('activate', (event) => {
     event.waitUntil(
         caches
             .keys()
-            .then((keys) => Promise.all(keys.filter((k) => k.startsWith('lunafer-') && k !== CACHE).map((k) => caches.delete(k)))),
+            .then((keys) =>
+                Promise.all(keys.filter((k) => k.startsWith('lunafer-') && k !== CACHE).map((k) => caches.delete(k))),
+            ),
     );
 });
 

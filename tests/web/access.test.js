@@ -78,7 +78,10 @@ pageTest(
         for (const [id, name] of Object.entries(NAMES)) {
             const n = byId[id];
             assert.ok(n && !n.ignored, `control ${id} is in the tree`);
-            assert.ok(!['generic', 'none', ''].includes(n.role), `control ${id} has a role that can be named: ${n.role}`);
+            assert.ok(
+                !['generic', 'none', ''].includes(n.role),
+                `control ${id} has a role that can be named: ${n.role}`,
+            );
             assert.equal(n.name, name, `control ${id} stands alone by its name`);
             assert.equal(n.text, w[id].text, `control ${id} reads its text`);
             // Announced once, by the live region that names its party, not by the text itself.
@@ -481,9 +484,19 @@ async function eachButtonComesIntoView(s) {
         await tabTo(s, `${CONTROL}[data-control-id="${id}"]`);
         const r = await s.peek(() => {
             const b = document.activeElement.getBoundingClientRect();
-            return { left: b.left, top: b.top, right: b.right, bottom: b.bottom, width: innerWidth, height: innerHeight };
+            return {
+                left: b.left,
+                top: b.top,
+                right: b.right,
+                bottom: b.bottom,
+                width: innerWidth,
+                height: innerHeight,
+            };
         });
-        assert.ok(r.left >= 0 && r.top >= 0 && r.right <= r.width + 0.5 && r.bottom <= r.height + 0.5, `button ${id} is in view: ${JSON.stringify(r)}`);
+        assert.ok(
+            r.left >= 0 && r.top >= 0 && r.right <= r.width + 0.5 && r.bottom <= r.height + 0.5,
+            `button ${id} is in view: ${JSON.stringify(r)}`,
+        );
     }
 }
 
@@ -507,7 +520,12 @@ pageTest(
         assert.ok(scale >= 0.75 && scale <= 1, `scale ${scale}`);
         const at200 = await layout(s);
         for (const [control, place] of Object.entries(at100)) {
-            at200[control].forEach((v, i) => assert.ok(Math.abs(v - place[i] * scale) <= 1.5, `${control}: ${at200[control]} against ${place} × ${scale}`));
+            at200[control].forEach((v, i) =>
+                assert.ok(
+                    Math.abs(v - place[i] * scale) <= 1.5,
+                    `${control}: ${at200[control]} against ${place} × ${scale}`,
+                ),
+            );
         }
         assert.deepEqual(await cutTexts(s), [], 'at 200 %');
         await eachButtonComesIntoView(s);
@@ -521,10 +539,15 @@ pageTest(
     { setup: DONGLE, viewport: { width: 360, height: 740 } },
     async (s) => {
         await connected(s);
-        await s.waitFor(() => document.querySelector('main.window').style.zoom !== '', [], { what: 'the window to be scaled' });
+        await s.waitFor(() => document.querySelector('main.window').style.zoom !== '', [], {
+            what: 'the window to be scaled',
+        });
         const scale = await windowScale(s);
         assert.equal(scale, 0.75, 'three quarters: no smaller');
-        const fontSize = await s.peek((selector) => parseFloat(getComputedStyle(document.querySelector(selector)).fontSize), `${CONTROL}[data-control-id="${ID.INFO1}"]`);
+        const fontSize = await s.peek(
+            (selector) => parseFloat(getComputedStyle(document.querySelector(selector)).fontSize),
+            `${CONTROL}[data-control-id="${ID.INFO1}"]`,
+        );
         assert.ok(fontSize * scale >= 9, `the text is ${fontSize * scale} px high`);
         assert.deepEqual(await cutTexts(s), []);
         await eachButtonComesIntoView(s);
@@ -533,7 +556,10 @@ pageTest(
 
 // The hue of an 'rgb(r, g, b)' colour in degrees; -1 for a grey.
 function hue(rgb) {
-    const [r, g, b] = rgb.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number);
+    const [r, g, b] = rgb
+        .match(/\d+(\.\d+)?/g)
+        .slice(0, 3)
+        .map(Number);
     const high = Math.max(r, g, b);
     const low = Math.min(r, g, b);
     if (high === low) {
@@ -580,7 +606,10 @@ for (const c of [
             for (const [id, colour] of Object.entries(COLOURED)) {
                 const ratio = contrast(p[id].colour, p[id].background);
                 assert.ok(ratio >= 4.5, `control ${id}: ${p[id].colour} on ${p[id].background}, ${ratio.toFixed(2)}:1`);
-                assert.ok(Math.abs(hue(p[id].colour) - hue(colour)) <= 1, `control ${id} keeps its hue: ${p[id].colour} for ${colour}`);
+                assert.ok(
+                    Math.abs(hue(p[id].colour) - hue(colour)) <= 1,
+                    `control ${id} keeps its hue: ${p[id].colour} for ${colour}`,
+                );
             }
             for (const [what, { colour, background }] of Object.entries(p)) {
                 if (!COLOURED[what]) {
@@ -592,19 +621,32 @@ for (const c of [
 }
 
 for (const c of FORCED_COLOURS) {
-    pageTest(`forced colours (${c.name}): the boxes' icons are drawn, in their own colours`, { setup: DONGLE }, async (s) => {
-        await connected(s);
-        await s.client.send('Emulation.setEmulatedMedia', { features: c.media });
-        await s.hid('unplug', 'a');
-        await s.waitForText(ID.STATUS, TEXT.disconnected);
-        await s.clickControl(ID.ENTER_PAIRING);
-        await s.waitForBox();
-        const icon = await s.peek((open) => {
-            const box = document.querySelector(open);
-            const r = box.querySelector('[role="img"]').getBoundingClientRect();
-            return { x: r.x, y: r.y, width: r.width, height: r.height, background: getComputedStyle(box).backgroundColor };
-        }, BOX.open);
-        const drawn = inkOn(await paintedIn(s.page, icon), icon.background.match(/\d+/g).slice(0, 3).map(Number));
-        assert.ok(drawn > icon.width * icon.height * 0.3, `the warning icon is drawn on ${icon.background}: ${drawn} pixels`);
-    });
+    pageTest(
+        `forced colours (${c.name}): the boxes' icons are drawn, in their own colours`,
+        { setup: DONGLE },
+        async (s) => {
+            await connected(s);
+            await s.client.send('Emulation.setEmulatedMedia', { features: c.media });
+            await s.hid('unplug', 'a');
+            await s.waitForText(ID.STATUS, TEXT.disconnected);
+            await s.clickControl(ID.ENTER_PAIRING);
+            await s.waitForBox();
+            const icon = await s.peek((open) => {
+                const box = document.querySelector(open);
+                const r = box.querySelector('[role="img"]').getBoundingClientRect();
+                return {
+                    x: r.x,
+                    y: r.y,
+                    width: r.width,
+                    height: r.height,
+                    background: getComputedStyle(box).backgroundColor,
+                };
+            }, BOX.open);
+            const drawn = inkOn(await paintedIn(s.page, icon), icon.background.match(/\d+/g).slice(0, 3).map(Number));
+            assert.ok(
+                drawn > icon.width * icon.height * 0.3,
+                `the warning icon is drawn on ${icon.background}: ${drawn} pixels`,
+            );
+        },
+    );
 }

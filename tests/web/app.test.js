@@ -109,7 +109,12 @@ function newVersion(dir, mark) {
         } else if (ext === '.webmanifest') {
             fs.appendFileSync(at, `\n${' '.repeat(mark.length)}\n`);
         } else {
-            const comment = { '.html': `<!-- ${mark} -->`, '.css': `/* ${mark} */`, '.js': `// ${mark}`, '.svg': `<!-- ${mark} -->` }[ext];
+            const comment = {
+                '.html': `<!-- ${mark} -->`,
+                '.css': `/* ${mark} */`,
+                '.js': `// ${mark}`,
+                '.svg': `<!-- ${mark} -->`,
+            }[ext];
             fs.appendFileSync(at, `\n${comment}\n`);
         }
     }
@@ -128,137 +133,170 @@ async function saveShot(page, name) {
     await page.screenshot({ path: path.join(OUTPUT, `app.test.js-${name}.png`) }).catch(() => {});
 }
 
-test('installable: Chromium finds the manifest and the service worker and reports nothing missing', { timeout: 60_000 }, async () => {
-    const b = await browser();
-    const { server } = await servedCopy();
-    const { page, problems } = await appPage(b);
-    const client = await page.createCDPSession();
-    await page.goto(server.url, { waitUntil: 'load' });
-    await shown(page);
-    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
-    const manifest = await client.send('Page.getAppManifest');
-    assert.equal(manifest.url, `${server.url}lunafer.webmanifest`);
-    assert.deepEqual(manifest.errors, []);
-    const data = JSON.parse(manifest.data);
-    assert.deepEqual([data.name, data.display, data.start_url, data.scope], ['Lunafer', 'standalone', './', './']);
-    assert.ok(data.icons.some((i) => i.sizes === '256x256' && i.type === 'image/png'));
-    const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
-    assert.deepEqual(installabilityErrors, [], JSON.stringify(installabilityErrors));
-    assert.deepEqual(problems, []);
-});
-
-test('offline: once loaded, a reload with the host gone and no network starts the window', { timeout: 60_000 }, async () => {
-    const b = await browser();
-    const { server } = await servedCopy();
-    const { page, problems } = await appPage(b);
-    await page.goto(server.url, { waitUntil: 'load' });
-    await shown(page);
-    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
-    await server.close();
-    await page.setOfflineMode(true);
-    const failed = [];
-    page.on('requestfailed', (r) => failed.push(r.url()));
-    await page.reload({ waitUntil: 'load' });
-    try {
+test(
+    'installable: Chromium finds the manifest and the service worker and reports nothing missing',
+    { timeout: 60_000 },
+    async () => {
+        const b = await browser();
+        const { server } = await servedCopy();
+        const { page, problems } = await appPage(b);
+        const client = await page.createCDPSession();
+        await page.goto(server.url, { waitUntil: 'load' });
         await shown(page);
-    } catch (e) {
-        await saveShot(page, 'offline');
-        throw e;
-    }
-    await controlled(page);
-    assert.deepEqual(failed, []);
-    assert.deepEqual(problems, []);
-});
+        await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+        const manifest = await client.send('Page.getAppManifest');
+        assert.equal(manifest.url, `${server.url}lunafer.webmanifest`);
+        assert.deepEqual(manifest.errors, []);
+        const data = JSON.parse(manifest.data);
+        assert.deepEqual([data.name, data.display, data.start_url, data.scope], ['Lunafer', 'standalone', './', './']);
+        assert.ok(data.icons.some((i) => i.sizes === '256x256' && i.type === 'image/png'));
+        const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
+        assert.deepEqual(installabilityErrors, [], JSON.stringify(installabilityErrors));
+        assert.deepEqual(problems, []);
+    },
+);
 
-test('an update: taken whole on the user\'s word, never mixed; a version with a file not as listed is not taken', { timeout: 90_000 }, async () => {
-    const b = await browser();
-    const { dir, server } = await servedCopy();
-    const v1 = hashesOf(dir);
-    const { page, problems } = await appPage(b);
-    await page.goto(server.url, { waitUntil: 'load' });
-    await shown(page);
-    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
-    await page.reload({ waitUntil: 'load' });
-    await controlled(page);
-    assert.deepEqual(await servedHashes(page), v1);
+test(
+    'offline: once loaded, a reload with the host gone and no network starts the window',
+    { timeout: 60_000 },
+    async () => {
+        const b = await browser();
+        const { server } = await servedCopy();
+        const { page, problems } = await appPage(b);
+        await page.goto(server.url, { waitUntil: 'load' });
+        await shown(page);
+        await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+        await server.close();
+        await page.setOfflineMode(true);
+        const failed = [];
+        page.on('requestfailed', (r) => failed.push(r.url()));
+        await page.reload({ waitUntil: 'load' });
+        try {
+            await shown(page);
+        } catch (e) {
+            await saveShot(page, 'offline');
+            throw e;
+        }
+        await controlled(page);
+        assert.deepEqual(failed, []);
+        assert.deepEqual(problems, []);
+    },
+);
 
-    // A new build on the host: installed beside the one in use, offered, and not yet taken.
-    newVersion(dir, 'version 2');
-    const v2 = hashesOf(dir);
-    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()).then(() => true));
-    const offer = '.update-offer button[data-action="take-new-version"]';
-    await page.waitForSelector(offer, { visible: true, timeout: 20_000 });
-    await page.reload({ waitUntil: 'load' });
-    await shown(page);
-    assert.deepEqual(await servedHashes(page), v1, 'until it is taken, every file is the old version\'s');
-    await page.waitForSelector(offer, { visible: true, timeout: 20_000 });
+test(
+    "an update: taken whole on the user's word, never mixed; a version with a file not as listed is not taken",
+    { timeout: 90_000 },
+    async () => {
+        const b = await browser();
+        const { dir, server } = await servedCopy();
+        const v1 = hashesOf(dir);
+        const { page, problems } = await appPage(b);
+        await page.goto(server.url, { waitUntil: 'load' });
+        await shown(page);
+        await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+        await page.reload({ waitUntil: 'load' });
+        await controlled(page);
+        assert.deepEqual(await servedHashes(page), v1);
 
-    // Taken: the page starts again, all of it the new version.
-    await Promise.all([page.waitForNavigation({ waitUntil: 'load', timeout: 20_000 }), page.click(offer)]);
-    await shown(page);
-    await controlled(page);
-    assert.deepEqual(await servedHashes(page), v2, 'every file is the new version\'s');
-    assert.ok((await page.content()).includes('<!-- version 2 -->'));
-
-    // A third build whose upload is half done (one file is not the one its worker lists): its
-    // install fails, and nothing of it is used.
-    newVersion(dir, 'version 3');
-    fs.appendFileSync(path.join(dir, 'lunafer.css'), '/* a later upload */\n');
-    const outcome = await page.evaluate(async () => {
-        const registration = await navigator.serviceWorker.getRegistration();
-        const installing = new Promise((resolve) =>
-            registration.addEventListener('updatefound', () => resolve(registration.installing), { once: true }),
+        // A new build on the host: installed beside the one in use, offered, and not yet taken.
+        newVersion(dir, 'version 2');
+        const v2 = hashesOf(dir);
+        await page.evaluate(() =>
+            navigator.serviceWorker
+                .getRegistration()
+                .then((r) => r.update())
+                .then(() => true),
         );
-        await registration.update().catch(() => {});
-        const worker = await installing;
-        await new Promise((resolve) => {
-            const done = () => ['installed', 'activated', 'redundant'].includes(worker.state) && resolve();
-            worker.addEventListener('statechange', done);
-            done();
+        const offer = '.update-offer button[data-action="take-new-version"]';
+        await page.waitForSelector(offer, { visible: true, timeout: 20_000 });
+        await page.reload({ waitUntil: 'load' });
+        await shown(page);
+        assert.deepEqual(await servedHashes(page), v1, "until it is taken, every file is the old version's");
+        await page.waitForSelector(offer, { visible: true, timeout: 20_000 });
+
+        // Taken: the page starts again, all of it the new version.
+        await Promise.all([page.waitForNavigation({ waitUntil: 'load', timeout: 20_000 }), page.click(offer)]);
+        await shown(page);
+        await controlled(page);
+        assert.deepEqual(await servedHashes(page), v2, "every file is the new version's");
+        assert.ok((await page.content()).includes('<!-- version 2 -->'));
+
+        // A third build whose upload is half done (one file is not the one its worker lists): its
+        // install fails, and nothing of it is used.
+        newVersion(dir, 'version 3');
+        fs.appendFileSync(path.join(dir, 'lunafer.css'), '/* a later upload */\n');
+        const outcome = await page.evaluate(async () => {
+            const registration = await navigator.serviceWorker.getRegistration();
+            const installing = new Promise((resolve) =>
+                registration.addEventListener('updatefound', () => resolve(registration.installing), { once: true }),
+            );
+            await registration.update().catch(() => {});
+            const worker = await installing;
+            await new Promise((resolve) => {
+                const done = () => ['installed', 'activated', 'redundant'].includes(worker.state) && resolve();
+                worker.addEventListener('statechange', done);
+                done();
+            });
+            return { state: worker.state, waiting: registration.waiting !== null };
         });
-        return { state: worker.state, waiting: registration.waiting !== null };
-    });
-    assert.deepEqual(outcome, { state: 'redundant', waiting: false });
-    assert.deepEqual(await servedHashes(page), v2);
-    assert.deepEqual(problems, []);
-});
+        assert.deepEqual(outcome, { state: 'redundant', waiting: false });
+        assert.deepEqual(await servedHashes(page), v2);
+        assert.deepEqual(problems, []);
+    },
+);
 
-test('framed by another site, the page refuses to run; scripts/serve-web forbids framing outright', { timeout: 60_000 }, async () => {
-    const b = await browser();
-    const { server } = await servedCopy();
-    const outer = fs.mkdtempSync(path.join(os.tmpdir(), 'lunafer-framer-'));
-    fs.writeFileSync(path.join(outer, 'index.html'), `<!doctype html><title>another site</title><iframe src="${server.url}" width="900" height="600"></iframe>`);
-    const framer = await serveDirectory(outer);
-    cleanups.push(async () => {
-        await framer.close();
-        fs.rmSync(outer, { recursive: true, force: true });
-    });
-    const page = await b.newPage();
-    await page.evaluateOnNewDocument(MODEL);
-    await page.evaluateOnNewDocument(FAKE);
-    await page.goto(framer.url, { waitUntil: 'load' });
-    const frame = page.frames().find((f) => f.url() === server.url);
-    assert.ok(frame, 'the site is in the frame');
-    await frame.waitForSelector('.framed[role="alert"]', { timeout: 10_000 });
-    const inFrame = await frame.evaluate(() => ({
-        text: document.querySelector('.framed').textContent,
-        link: document.querySelector('.framed a').href,
-        window: document.querySelector('main.window') !== null,
-        asked: window.__fakeHid.log('getDevices').length,
-        buttons: document.querySelectorAll('button').length,
-    }));
-    assert.match(inFrame.text, /does not run inside another page/);
-    assert.equal(inFrame.link, server.url);
-    assert.deepEqual([inFrame.window, inFrame.asked, inFrame.buttons], [false, 0, 0], 'no window, no dongle asked for, nothing to click');
+test(
+    'framed by another site, the page refuses to run; scripts/serve-web forbids framing outright',
+    { timeout: 60_000 },
+    async () => {
+        const b = await browser();
+        const { server } = await servedCopy();
+        const outer = fs.mkdtempSync(path.join(os.tmpdir(), 'lunafer-framer-'));
+        fs.writeFileSync(
+            path.join(outer, 'index.html'),
+            `<!doctype html><title>another site</title><iframe src="${server.url}" width="900" height="600"></iframe>`,
+        );
+        const framer = await serveDirectory(outer);
+        cleanups.push(async () => {
+            await framer.close();
+            fs.rmSync(outer, { recursive: true, force: true });
+        });
+        const page = await b.newPage();
+        await page.evaluateOnNewDocument(MODEL);
+        await page.evaluateOnNewDocument(FAKE);
+        await page.goto(framer.url, { waitUntil: 'load' });
+        const frame = page.frames().find((f) => f.url() === server.url);
+        assert.ok(frame, 'the site is in the frame');
+        await frame.waitForSelector('.framed[role="alert"]', { timeout: 10_000 });
+        const inFrame = await frame.evaluate(() => ({
+            text: document.querySelector('.framed').textContent,
+            link: document.querySelector('.framed a').href,
+            window: document.querySelector('main.window') !== null,
+            asked: window.__fakeHid.log('getDevices').length,
+            buttons: document.querySelectorAll('button').length,
+        }));
+        assert.match(inFrame.text, /does not run inside another page/);
+        assert.equal(inFrame.link, server.url);
+        assert.deepEqual(
+            [inFrame.window, inFrame.asked, inFrame.buttons],
+            [false, 0, 0],
+            'no window, no dongle asked for, nothing to click',
+        );
 
-    // Where the server can say so, it does: the browser will not frame the page at all.
-    const served = spawn(path.join(REPO, 'scripts', 'serve-web'), ['--port', '0', '--site', SITE], { stdio: ['ignore', 'pipe', 'inherit'] });
-    cleanups.push(() => served.kill());
-    const address = await new Promise((resolve, reject) => {
-        served.stdout.once('data', (line) => resolve(String(line).match(/http:\/\/\S+/)[0]));
-        served.once('exit', (code) => reject(new Error(`scripts/serve-web ended with ${code}`)));
-    });
-    const headers = (await fetch(address)).headers;
-    assert.match(headers.get('content-security-policy'), /frame-ancestors 'none'/);
-    assert.equal((await fetch(`${address}lunafer.webmanifest`)).headers.get('content-type'), 'application/manifest+json');
-});
+        // Where the server can say so, it does: the browser will not frame the page at all.
+        const served = spawn(path.join(REPO, 'scripts', 'serve-web'), ['--port', '0', '--site', SITE], {
+            stdio: ['ignore', 'pipe', 'inherit'],
+        });
+        cleanups.push(() => served.kill());
+        const address = await new Promise((resolve, reject) => {
+            served.stdout.once('data', (line) => resolve(String(line).match(/http:\/\/\S+/)[0]));
+            served.once('exit', (code) => reject(new Error(`scripts/serve-web ended with ${code}`)));
+        });
+        const headers = (await fetch(address)).headers;
+        assert.match(headers.get('content-security-policy'), /frame-ancestors 'none'/);
+        assert.equal(
+            (await fetch(`${address}lunafer.webmanifest`)).headers.get('content-type'),
+            'application/manifest+json',
+        );
+    },
+);

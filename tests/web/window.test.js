@@ -19,7 +19,12 @@ function watchShownStates() {
     const note = () => {
         const status = document.querySelector('[data-control-id="1000"]');
         const style = status && getComputedStyle(status);
-        if (!style || style.position !== 'absolute' || style.visibility !== 'visible' || !status.getClientRects().length) {
+        if (
+            !style ||
+            style.position !== 'absolute' ||
+            style.visibility !== 'visible' ||
+            !status.getClientRects().length
+        ) {
             return;
         }
         const text = (id) => document.querySelector(`[data-control-id="${id}"]`)?.textContent ?? '(none)';
@@ -28,7 +33,12 @@ function watchShownStates() {
             seen.push(state);
         }
     };
-    new MutationObserver(note).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
+    new MutationObserver(note).observe(document, {
+        subtree: true,
+        childList: true,
+        characterData: true,
+        attributes: true,
+    });
 }
 
 for (const c of [
@@ -75,7 +85,12 @@ pageTest(
         // Between the second identification line and the dongle's row the window is empty.
         const [line, state] = await rectsOf(s, ID.INFO2, ID.DONGLE_STATE);
         assert.ok(state.y - line.bottom > 8, `room below the line: ${JSON.stringify([line, state])}`);
-        const below = await paintedIn(s.page, { x: line.x, y: line.bottom + 1, width: line.width, height: state.y - line.bottom - 2 });
+        const below = await paintedIn(s.page, {
+            x: line.x,
+            y: line.bottom + 1,
+            width: line.width,
+            height: state.y - line.bottom - 2,
+        });
         assert.equal(inkOn(below, WINDOW_GREY), 0, 'nothing of the text is drawn below its control');
         // The first line is there.
         assert.ok(inkOn(await paintedIn(s.page, line), WINDOW_GREY) > 0);
@@ -86,7 +101,15 @@ pageTest(
     "a dongle's control characters show as boxes, as the desktop windows draw them; a tab stays, a carriage return breaks",
     // A, SOH, B, form feed, C, NEL (a C1 character: the bytes are not UTF-8, so Latin-1), D, DEL,
     // E, tab, F, a lone carriage return, G.
-    { setup: [['addDongle', 'a', { model: { info2: [0x41, 0x01, 0x42, 0x0c, 0x43, 0x85, 0x44, 0x7f, 0x45, 0x09, 0x46, 0x0d, 0x47] } }]] },
+    {
+        setup: [
+            [
+                'addDongle',
+                'a',
+                { model: { info2: [0x41, 0x01, 0x42, 0x0c, 0x43, 0x85, 0x44, 0x7f, 0x45, 0x09, 0x46, 0x0d, 0x47] } },
+            ],
+        ],
+    },
     async (s) => {
         const shown = 'A\u25a1B\u25a1C\u25a1D\u25a1E\tF\nG';
         await s.waitForText(ID.INFO2, shown);
@@ -154,7 +177,11 @@ pageTest(
         const before = await placesOf(s);
         for (const c of before) {
             assert.equal(c.takesClicks, false, `control ${c.index} takes no input yet`);
-            assert.equal(c.seen, c.kind !== 'output' && c.kind !== 'button', `control ${c.index} (${c.kind}): only the labels show`);
+            assert.equal(
+                c.seen,
+                c.kind !== 'output' && c.kind !== 'button',
+                `control ${c.index} (${c.kind}): only the labels show`,
+            );
         }
         assert.deepEqual(await s.hid('log', 'getDevices'), [], 'the program has not started');
         await s.page.heldProgram.continue();
@@ -164,7 +191,11 @@ pageTest(
         assert.equal(after.length, before.length - 1, 'every control is shown but the hidden button');
         const placed = Object.fromEntries(before.map((c) => [c.index, c.place]));
         for (const c of after) {
-            assert.deepEqual(c.place, placed[c.index], `the program places control ${c.index} where the page had placed it`);
+            assert.deepEqual(
+                c.place,
+                placed[c.index],
+                `the program places control ${c.index} where the page had placed it`,
+            );
             assert.ok(c.takesClicks);
         }
     },

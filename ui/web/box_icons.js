@@ -24,12 +24,30 @@ function boxIcon(kind) {
     });
     if (isError) {
         icon.append(
-            svgElement('circle', { cx: '16', cy: '16', r: '15', fill: '#c42b1c', stroke: '#8f1f14', 'stroke-width': '1' }),
-            svgElement('path', { d: 'M10 10 L22 22 M22 10 L10 22', stroke: '#fff', 'stroke-width': '3', 'stroke-linecap': 'round' }),
+            svgElement('circle', {
+                cx: '16',
+                cy: '16',
+                r: '15',
+                fill: '#c42b1c',
+                stroke: '#8f1f14',
+                'stroke-width': '1',
+            }),
+            svgElement('path', {
+                d: 'M10 10 L22 22 M22 10 L10 22',
+                stroke: '#fff',
+                'stroke-width': '3',
+                'stroke-linecap': 'round',
+            }),
         );
     } else {
         icon.append(
-            svgElement('path', { d: 'M16 2 L31 29 L1 29 Z', fill: '#f7c600', stroke: '#7a6200', 'stroke-width': '1', 'stroke-linejoin': 'round' }),
+            svgElement('path', {
+                d: 'M16 2 L31 29 L1 29 Z',
+                fill: '#f7c600',
+                stroke: '#7a6200',
+                'stroke-width': '1',
+                'stroke-linejoin': 'round',
+            }),
             svgElement('path', { d: 'M16 11 L16 19', stroke: '#000', 'stroke-width': '3', 'stroke-linecap': 'round' }),
             svgElement('circle', { cx: '16', cy: '24', r: '2', fill: '#000' }),
         );
