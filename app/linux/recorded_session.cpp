@@ -1,6 +1,5 @@
 #include "app/linux/recorded_session.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
@@ -8,9 +7,11 @@
 #include "app/linux/run.h"
 #include "hid/logging_hid_system.h"
 #include "hid/record/record_replay.h"
-#include "text/shown_argument.h"
+#include "text/shown_text.h"
 #include "ui/lunafer_dlg.h"
+#include "ui/paced_window_host.h"
 #include "ui/qt/logging.h"
+#include "ui/qt/message_box.h"
 #include "ui/qt/utf8_text.h"
 
 namespace lunafer::app {
@@ -25,7 +26,7 @@ QString Shown(const std::string& text) {
 
 void ShowError(const QString& text) {
     std::fputs((QStringLiteral("lunafer: ") + text + QStringLiteral("\n")).toLocal8Bit().constData(), stderr);
-    QMessageBox::critical(nullptr, QStringLiteral("Lunafer"), text);
+    qt::RunMessageBox(QMessageBox::Critical, QStringLiteral("Lunafer"), text, nullptr);
 }
 
 }  // namespace
@@ -115,6 +116,8 @@ int RunReplayWindow(const CommandLine& options) {
         return EXIT_BAD_RECORDING;
     }
     record::ReplaySession& session = *std::get<std::unique_ptr<record::ReplaySession>>(loaded);
+    // The window's thread answers the calls: no recorded wait may freeze it.
+    session.SetLongestSleep(std::int64_t{LONGEST_REPLAY_SLEEP_MS} * 1000);
     record::ReplayHidSystem replayed(session);
     LoggingHidSystem hid(replayed);
     ReplayWindowEvents events(session);

@@ -25,6 +25,7 @@ const FILES = [
     'lunafer.svg',
     'lunafer-256.png',
     'lunafer.webmanifest',
+    'install.html',
 ];
 
 const cleanups = [];

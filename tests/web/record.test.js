@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after } from 'node:test';
 import { promisify } from 'node:util';
 
-import { FILE_INPUT, VIRTUAL_BUTTON } from './harness/contract.js';
+import { BOX, FILE_INPUT, NOTICE, READY, VIRTUAL_BUTTON } from './harness/contract.js';
 import { parseRecording } from './harness/hidrec.js';
 import { chooseMenuItem, MENU_ITEMS } from './harness/menu.js';
 import { LUNAFERCTL, REPO } from './harness/paths.js';
@@ -201,6 +201,29 @@ pageTest("the window's own recording from the native program replays in the page
     assert.equal(await s.box(), null, 'no departure');
 });
 
+// A recording whose write and first read say they took an hour: the page waits no longer than a
+// poll period for each, and plays on at once.
+pageTest('a recording of hour-long waits replays in the page without them', {}, async (s) => {
+    await openRecording(s, path.join(REPO, 'tests', 'recordings', 'hour-wait.hidrec'));
+    // The poll's address, which stays after the recording's end (an unplug).
+    await s.waitForText(ID.DONGLE_PAR1, '3C-5E-81-B4-0C');
+});
+
+// A recording cut short (a full disk): the page plays it up to the cut, then says where it was cut.
+pageTest('a recording cut short replays up to its cut, then says so', {}, async (s) => {
+    const lines = fs.readFileSync(path.join(REPO, 'tests', 'recordings', 'status.hidrec'), 'latin1').split('\n');
+    const poll = lines.findIndex((l) => l.startsWith('W: ') && / 64 01 51 /.test(l));
+    const file = path.join(work, 'cut.hidrec');
+    fs.writeFileSync(file, lines.slice(0, poll + 1).join('\n') + '\n' + lines[poll + 1].slice(0, 30));
+    await openRecording(s, file);
+    await s.waitForText(ID.INFO2, 'SN 4C-55-4E-41-46');
+    const box = await s.waitForBox(10_000);
+    assert.ok(
+        box.text.startsWith(`The replay of cut.hidrec stops at line ${poll + 2}, where the recording was cut: `),
+        box.text,
+    );
+});
+
 // A recording the program goes another way from: the box names the file and the line, as the
 // native windows' does, and the window stays usable.
 pageTest('a recording the page departs from is a message with its line, and the window goes on', {}, async (s) => {
@@ -280,7 +303,7 @@ const BAD_FILES = [
         text: 'V: 1 lunaferctl 1.0.0.4 linux\nO: 000000.000001 1 p ok\nE: 000000.000002 1 200 0 completed 2 01 xz\n',
     },
     { name: 'no version line', line: 1, text: 'L: 000000.000001 ok 0\n', dropped: true },
-    { name: 'a cut-off last line', line: 2, text: 'V: 1 lunaferctl 1.0.0.4 linux\nL: 000000.000001 ok 0' },
+    { name: 'a cut-off version line', line: 1, text: 'V: 1 lunaferctl 1.0.0.4 lin' },
 ];
 
 // Drops a file on the page, as a file dragged from the desktop.
@@ -324,3 +347,69 @@ for (const c of BAD_FILES) {
         },
     );
 }
+
+// Whether each word reads left to right where `selector` shows it: the left edges of its
+// letters, laid out, increase. A bidi control that leaks out of a file's name lays the words
+// after it out right to left.
+function readsLeftToRight(s, selector, words) {
+    return s.peek(
+        (sel, all) => {
+            const el = document.querySelector(sel);
+            const node = el && [...el.childNodes].find((n) => n.nodeType === Node.TEXT_NODE);
+            return all.map((word) => {
+                const at = node ? node.data.lastIndexOf(word) : -1;
+                if (at < 0) {
+                    return `${word}: not shown in ${JSON.stringify(el?.textContent)}`;
+                }
+                const lefts = [...word].map((_, i) => {
+                    const range = document.createRange();
+                    range.setStart(node, at + i);
+                    range.setEnd(node, at + i + 1);
+                    return range.getBoundingClientRect().left;
+                });
+                return lefts.every((x, i) => i === 0 || x > lefts[i - 1]) ? true : `${word}: ${lefts.join(' ')}`;
+            });
+        },
+        selector,
+        words,
+    );
+}
+
+// A dropped file whose name holds a right-to-left override ("report" RLO "cerdih.exe" shows as
+// "reportexe.hidrec"): the page's message shows the name with the override escaped, as every
+// program shows a name the user gave, and its own words stay in their order.
+pageTest(
+    "a bidi control in a dropped file's name is shown escaped and reorders nothing of the message",
+    { setup: [['addDongle', 'a']] },
+    async (s) => {
+        await s.waitForText(ID.INFO2, DEFAULT_INFO2);
+        const name = '\u2067x\u2069\u200f report\u202ecerdih.exe';
+        await dropFile(s, name, 'L: 000000.000001 ok 0\n');
+        const box = await s.waitForBox();
+        assert.ok(box.text.includes('\\u2067x\\u2069\\u200F report\\u202Ecerdih.exe'), box.text);
+        assert.ok(!/[\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/.test(box.text), `a bidi control is left: ${box.text}`);
+        const text = `${BOX.open} .box-text`;
+        assert.deepEqual(await readsLeftToRight(s, text, ['Cannot', 'line', 'recording']), [true, true, true]);
+        await s.page.keyboard.press('Enter');
+        await s.waitForNoBox();
+    },
+);
+
+// A file the page refuses before the program reads it (larger than 64 MiB): its notice names the
+// file by the same rule.
+pageTest('a bidi control in the name of a file too large to replay reorders nothing of the notice', {}, async (s) => {
+    await s.waitFor(READY, [], { what: 'the window' });
+    await s.peek(() => {
+        const data = new DataTransfer();
+        data.items.add(new File([new Uint8Array(64 * 1024 * 1024 + 1)], 'big\u202ecerdih.exe'));
+        document.body.dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: data }));
+        return true;
+    });
+    const shown = await s.waitFor(
+        (sel) => document.querySelector(sel)?.textContent.includes('64 MiB') && document.querySelector(sel).textContent,
+        [NOTICE],
+        { what: 'the notice' },
+    );
+    assert.ok(shown.startsWith('big\\u202Ecerdih.exe is larger than 64 MiB'), shown);
+    assert.deepEqual(await readsLeftToRight(s, NOTICE, ['larger', 'replays']), [true, true]);
+});

@@ -31,7 +31,9 @@ TEST(WindowMarkupTest, EveryControlIsWrittenOnceInReadingOrder) {
               std::string::npos);
     EXPECT_EQ(markup.find(R"(<div class="client" data-du="0 0 368 245">)"), 0u);
     EXPECT_NE(markup.find(R"(aria-label="keyboard PAR_2" aria-live="off">Default</output>)"), std::string::npos);
-    EXPECT_NE(markup.find(R"(role="separator" data-control-id="-1" data-index="7" data-du="20 154 185 8" data-text="---)"), std::string::npos);
+    EXPECT_NE(
+        markup.find(R"(role="separator" data-control-id="-1" data-index="7" data-du="20 154 185 8" data-text="---)"),
+        std::string::npos);
 }
 
 }  // namespace

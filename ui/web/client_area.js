@@ -205,6 +205,11 @@ class ClientArea {
         }
     }
 
+    // A control's text now, or null.
+    textOf(id) {
+        return this.controls.get(id)?.textContent ?? null;
+    }
+
     hide(id) {
         const el = this.controls.get(id);
         if (el) {
