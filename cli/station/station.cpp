@@ -12,7 +12,6 @@
 #include "cli/station/station_record.h"
 #include "diag/log.h"
 #include "hid/dongle_exchange.h"
-#include "text/shown_argument.h"
 
 namespace lunafer::cli {
 namespace {
@@ -36,10 +35,11 @@ public:
         : options_(options), setup_(setup), terminal_(!options.json && setup.console.IsTerminal()) {}
 
     int Run() {
-        if (setup_.log != nullptr && !options_.json && setup_.log->WasEmpty()) {
-            if (const std::optional<std::string> error = setup_.log->Append(CsvHeader())) {
+        if (setup_.records != nullptr) {
+            if (const std::optional<std::string> error = setup_.records->Begin()) {
                 return LogFailure(*error, nullptr);
             }
+            TellNotices();
         }
         setup_.console.Err("lunaferctl: station: pairing every dongle that is plugged in, for up to " +
                            std::to_string(options_.pairTimeoutS) + " s each. Ctrl+C ends.\n");
@@ -58,6 +58,7 @@ public:
                 code = ToInt(ExitCode::LogFailed);
                 break;
             }
+            TellNotices();
             Draw(now);
             std::int64_t wait = BOARD_REFRESH_MS;
             if (scanAtMs_) {
@@ -86,8 +87,21 @@ public:
             code = ToInt(ExitCode::LogFailed);
         }
         Erase();
+        std::optional<Waiting> waiting;
+        if (setup_.records != nullptr) {
+            setup_.records->Finish();
+            TellNotices();
+            if (const std::optional<std::string> spool = setup_.records->SpoolPath()) {
+                waiting = Waiting{setup_.records->Waiting(), *spool};
+            }
+        }
         const std::int64_t runMs = setup_.clock.NowMs() - startMs_;
-        setup_.console.Out(options_.json ? SummaryJson(counts_, runMs).str() + "\n" : SummaryText(counts_, runMs));
+        setup_.console.Out(options_.json ? SummaryJson(counts_, runMs, waiting).str() + "\n"
+                                         : SummaryText(counts_, runMs, waiting));
+        if (waiting && waiting->records > 0) {
+            setup_.console.Err("lunaferctl: " + WaitingNotice(*waiting) + "\n");
+            code = ToInt(ExitCode::LogFailed);
+        }
         return code;
     }
 
@@ -173,8 +187,8 @@ private:
             }
             // Logged first: an outcome on the screen is one that is on the disk.
             std::optional<std::string> logError;
-            if (!logBroken_ && setup_.log != nullptr) {
-                logError = setup_.log->Append(options_.json ? JsonRecord(record) : CsvRecord(record));
+            if (!logBroken_ && setup_.records != nullptr) {
+                logError = setup_.records->Put(record);
             }
             Erase();
             setup_.console.Out(options_.json ? JsonRecord(record) : OutcomeLine(record));
@@ -186,9 +200,19 @@ private:
         return !logBroken_;
     }
 
+    // What the records' way says (the database went away, or answers again), between the outcomes.
+    void TellNotices() {
+        if (setup_.records == nullptr) {
+            return;
+        }
+        for (const std::string& notice : setup_.records->TakeNotices()) {
+            Erase();
+            setup_.console.Err("lunaferctl: " + notice + "\n");
+        }
+    }
+
     int LogFailure(const std::string& error, const StationRecord* lost) {
-        std::string message =
-            "Could not write the log " + ShownArgument(options_.logPath.value_or("")) + ": " + error + ".";
+        std::string message = "Could not write " + setup_.records->Name() + ": " + error + ".";
         if (lost != nullptr) {
             message += " The outcome of " + TerminalText(lost->path) + " (" +
                        std::string(StationResultName(lost->outcome.result)) + ") is not in it.";
@@ -214,7 +238,8 @@ private:
         }
         Erase();
         std::string text;
-        const std::vector<std::string> lines = BoardLines(rows, counts_);
+        const std::vector<std::string> lines =
+            BoardLines(rows, counts_, setup_.records != nullptr ? setup_.records->Waiting() : 0);
         for (const std::string& line : lines) {
             text += line + "\x1b[K\n";
         }

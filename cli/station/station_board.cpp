@@ -42,6 +42,10 @@ double PerHour(int count, std::int64_t runMs) {
     return runMs > 0 ? static_cast<double>(count) * 3'600'000.0 / static_cast<double>(runMs) : 0.0;
 }
 
+std::string RecordsText(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " record" : " records");
+}
+
 }  // namespace
 
 void StationCounts::Add(StationResult result) {
@@ -67,14 +71,19 @@ void StationCounts::Add(StationResult result) {
     }
 }
 
-std::vector<std::string> BoardLines(const std::vector<BoardRow>& rows, const StationCounts& counts) {
+std::vector<std::string> BoardLines(const std::vector<BoardRow>& rows, const StationCounts& counts,
+                                    std::size_t waiting) {
     std::vector<std::string> lines;
     lines.push_back(Padded("DONGLE", PATH_COLUMNS + 2) + Padded("STATE", STATE_COLUMNS) + "TIME");
     for (const BoardRow& row : rows) {
         lines.push_back(Padded(ShortPath(row.path), PATH_COLUMNS + 2) +
                         Padded(row.state.substr(0, STATE_COLUMNS - 1), STATE_COLUMNS) + Tenths(row.elapsedMs) + " s");
     }
-    lines.push_back(CountsText(counts));
+    std::string total = CountsText(counts);
+    if (waiting > 0) {
+        total += "; " + RecordsText(waiting) + " wait for the database";
+    }
+    lines.push_back(total);
     return lines;
 }
 
@@ -84,7 +93,7 @@ std::string CountsText(const StationCounts& counts) {
            std::to_string(counts.errors);
 }
 
-std::string SummaryText(const StationCounts& counts, std::int64_t runMs) {
+std::string SummaryText(const StationCounts& counts, std::int64_t runMs, const std::optional<Waiting>& waiting) {
     char rates[96];
     std::snprintf(rates, sizeof rates, "%.1f paired per hour, %.1f dongles per hour", PerHour(counts.paired, runMs),
                   PerHour(counts.Total(), runMs));
@@ -92,10 +101,14 @@ std::string SummaryText(const StationCounts& counts, std::int64_t runMs) {
     if (counts.interrupted > 0) {
         text += ", interrupted " + std::to_string(counts.interrupted);
     }
-    return text + " in " + Tenths(runMs) + " s; " + rates + ".\n";
+    text += " in " + Tenths(runMs) + " s; " + rates;
+    if (waiting && waiting->records > 0) {
+        text += "; " + RecordsText(waiting->records) + " wait for the database";
+    }
+    return text + ".\n";
 }
 
-JsonObject SummaryJson(const StationCounts& counts, std::int64_t runMs) {
+JsonObject SummaryJson(const StationCounts& counts, std::int64_t runMs, const std::optional<Waiting>& waiting) {
     JsonObject json;
     json.Text("summary", "station")
         .Number("paired", counts.paired)
@@ -106,7 +119,17 @@ JsonObject SummaryJson(const StationCounts& counts, std::int64_t runMs) {
         .Number("interrupted", counts.interrupted)
         .Thousandths("seconds", runMs)
         .Thousandths("paired_per_hour", static_cast<std::int64_t>(PerHour(counts.paired, runMs) * 1000.0));
+    if (waiting) {
+        json.Number("waiting", static_cast<std::int64_t>(waiting->records));
+    }
     return json;
+}
+
+std::string WaitingNotice(const Waiting& waiting) {
+    return RecordsText(waiting.records) + (waiting.records == 1 ? " waits" : " wait") +
+           " for the database in the spool " + waiting.spoolPath +
+           ": they are sent, in order, when a station of the same --station-name and --log starts again and the "
+           "database answers.";
 }
 
 }  // namespace lunafer::cli

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"pair", "--simulate", "--sim-pairing", "maybe"},
                 "'success', 'failure', 'never' or 'mixed'"},
         BadCase{"TooManyDongles", {"list", "--simulate", "--sim-dongles", "9"}, "from 0 to 4"},
-        BadCase{"LogForPair", {"pair", "--log", "x.csv"}, "--log applies to 'station' only"},
+        BadCase{"LogForPair", {"pair", "--log", "x.csv"}, "--log applies to 'station' and 'report' only"},
         BadCase{"RepeatForWatch", {"watch", "--repeat"}, "--repeat applies to 'station' only"},
         BadCase{"EmptyLog", {"station", "--log="}, "--log needs a file name"},
         BadCase{"DeviceForStation", {"station", "--device", "/dev/hidraw1"}, "does not apply to 'station'"},
