@@ -44,16 +44,19 @@ std::string Percent(std::int64_t perMille) {
     return buffer;
 }
 
-std::string Left(std::string text, std::size_t width) {
-    // Width in characters: a UTF-8 continuation byte takes no column of its own.
-    const auto columns = static_cast<std::size_t>(
+// Width in characters: a UTF-8 continuation byte takes no column of its own.
+std::size_t Columns(const std::string& text) {
+    return static_cast<std::size_t>(
         std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-    text.append(width > columns ? width - columns : 0, ' ');
+}
+
+std::string Left(std::string text, std::size_t width) {
+    text.append(width > Columns(text) ? width - Columns(text) : 0, ' ');
     return text;
 }
 
 std::string Right(const std::string& text, std::size_t width) {
-    return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+    return std::string(width > Columns(text) ? width - Columns(text) : 0, ' ') + text;
 }
 
 }  // namespace
@@ -98,21 +101,18 @@ std::string ReportText(const std::vector<ReportRow>& rows) {
     if (rows.empty()) {
         return "No records.\n";
     }
-    std::size_t stationWidth = 7;
-    for (const ReportRow& row : rows) {
-        stationWidth = std::max(stationWidth, TerminalText(row.station).size());
-    }
-    constexpr std::array<std::string_view, 8> COUNTS = {"PAIRED",      "FAILED", "TIMED OUT", "PULLED OUT",
-                                                        "ERRORS",      "INTERRUPTED", "YIELD",     "MEDIAN"};
-    std::string text = Left("STATION", stationWidth) + "  " + Left("FROM (UTC)", 20) + "  " + Left("UNTIL (UTC)", 20);
-    for (const std::string_view name : COUNTS) {
-        text += "  " + std::string(name);
-    }
-    text += "\n";
+    constexpr std::size_t COLUMNS = 11;
+    const std::array<std::string, COLUMNS> header = {"STATION", "FROM (UTC)", "UNTIL (UTC)", "PAIRED",
+                                                     "FAILED",  "TIMED OUT",  "PULLED OUT",  "ERRORS",
+                                                     "INTERRUPTED", "YIELD", "MEDIAN"};
     const auto time = [](const std::optional<std::int64_t>& s) { return s ? IsoUtcTime(*s * 1000) : std::string("-"); };
+    std::vector<std::array<std::string, COLUMNS>> lines = {header};
     for (const ReportRow& row : rows) {
         const StationCounts& c = row.counts;
-        const std::array<std::string, 8> values = {
+        lines.push_back({
+            TerminalText(row.station),
+            time(row.fromS),
+            time(row.untilS),
             std::to_string(c.paired),
             std::to_string(c.failed),
             std::to_string(c.timedOut),
@@ -121,13 +121,25 @@ std::string ReportText(const std::vector<ReportRow>& rows) {
             std::to_string(c.interrupted),
             row.yieldPerMille ? Percent(*row.yieldPerMille) : std::string("-"),
             row.medianMs ? SecondsText(*row.medianMs) + " s" : std::string("-"),
-        };
-        std::string line = Left(TerminalText(row.station), stationWidth) + "  " + Left(time(row.fromS), 20) + "  " +
-                           Left(time(row.untilS), 20);
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            line += "  " + Right(values[i], std::max(COUNTS[i].size(), values[i].size()));
+        });
+    }
+    std::array<std::size_t, COLUMNS> widths{};
+    for (const auto& line : lines) {
+        for (std::size_t i = 0; i < COLUMNS; ++i) {
+            widths[i] = std::max(widths[i], Columns(line[i]));
         }
-        text += line + "\n";
+    }
+    // The station and the times to the left, the figures to the right.
+    std::string text;
+    for (const auto& line : lines) {
+        std::string out;
+        for (std::size_t i = 0; i < COLUMNS; ++i) {
+            out += (i == 0 ? "" : "  ") + (i < 3 ? Left(line[i], widths[i]) : Right(line[i], widths[i]));
+        }
+        while (!out.empty() && out.back() == ' ') {
+            out.pop_back();
+        }
+        text += out + "\n";
     }
     return text;
 }

@@ -42,8 +42,9 @@ double PerHour(int count, std::int64_t runMs) {
     return runMs > 0 ? static_cast<double>(count) * 3'600'000.0 / static_cast<double>(runMs) : 0.0;
 }
 
-std::string RecordsText(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " record" : " records");
+// "1 record waits", "2 records wait".
+std::string RecordsWait(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " record waits" : " records wait");
 }
 
 }  // namespace
@@ -81,7 +82,7 @@ std::vector<std::string> BoardLines(const std::vector<BoardRow>& rows, const Sta
     }
     std::string total = CountsText(counts);
     if (waiting > 0) {
-        total += "; " + RecordsText(waiting) + " wait for the database";
+        total += "; " + RecordsWait(waiting) + " for the database";
     }
     lines.push_back(total);
     return lines;
@@ -103,7 +104,7 @@ std::string SummaryText(const StationCounts& counts, std::int64_t runMs, const s
     }
     text += " in " + Tenths(runMs) + " s; " + rates;
     if (waiting && waiting->records > 0) {
-        text += "; " + RecordsText(waiting->records) + " wait for the database";
+        text += "; " + RecordsWait(waiting->records) + " for the database";
     }
     return text + ".\n";
 }
@@ -126,8 +127,7 @@ JsonObject SummaryJson(const StationCounts& counts, std::int64_t runMs, const st
 }
 
 std::string WaitingNotice(const Waiting& waiting) {
-    return RecordsText(waiting.records) + (waiting.records == 1 ? " waits" : " wait") +
-           " for the database in the spool " + waiting.spoolPath +
+    return RecordsWait(waiting.records) + " for the database in the spool " + waiting.spoolPath +
            ": they are sent, in order, when a station of the same --station-name and --log starts again and the "
            "database answers.";
 }

@@ -21,6 +21,7 @@ struct StationCounts {
 
     void Add(StationResult result);
     int Total() const { return paired + failed + timedOut + pulledOut + errors + interrupted; }
+    friend bool operator==(const StationCounts&, const StationCounts&) = default;
 };
 
 // One dongle in the live table.

@@ -98,7 +98,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"SpeedWithoutReplay", {"info", "--replay-speed", "2"}, "--replay-speed needs --replay"},
         BadCase{"NegativeSpeed", {"info", "--replay", "r", "--replay-speed", "-1"}, "from 0 (no waits) to 1000"},
         BadCase{"SpeedNotANumber", {"info", "--replay", "r", "--replay-speed", "nan"}, "from 0 (no waits) to 1000"},
-        BadCase{"SpeedTooHigh", {"info", "--replay", "r", "--replay-speed", "1e9"}, "from 0 (no waits) to 1000"}),
+        BadCase{"SpeedTooHigh", {"info", "--replay", "r", "--replay-speed", "1e9"}, "from 0 (no waits) to 1000"},
+        BadCase{"SinceForStation", {"station", "--since", "2026-12-16"}, "--since applies to 'report' only"},
+        BadCase{"ReportWithoutLog", {"report"}, "'report' reads a station's log: give it with --log LOG."},
+        BadCase{"ReportWithSimulate", {"report", "--log", "x.csv", "--simulate"}, "does not apply to 'report'"},
+        BadCase{"SinceNotATime", {"report", "--log", "x.csv", "--since", "yesterday"},
+                "--since takes a UTC time, as 2026-12-16"},
+        BadCase{"UntilWithOffset", {"report", "--log", "x.csv", "--until", "2026-12-16T04:00+01:00"},
+                "--until takes a UTC time"},
+        BadCase{"SinceAfterUntil", {"report", "--log", "x.csv", "--since", "2026-12-17", "--until", "2026-12-16"},
+                "--since must come before --until"},
+        BadCase{"PasswordInTheAddress", {"station", "--log", "postgresql://line:s3cret@db/line"}, "holds a password"},
+        BadCase{"NeitherUriNorBare", {"report", "--log", "postgresql:line"}, "postgresql://... or postgresql: alone"},
+        BadCase{"EmptyStationName", {"station", "--station-name="}, "--station-name needs a name"},
+        BadCase{"StationNameWithControls", {"station", "--station-name", "a\x1b[2J"}, "printable UTF-8"},
+        BadCase{"LongStationName", {"station", "--station-name", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+                "1 to 64 bytes"},
+        BadCase{"StationNameForPair", {"pair", "--station-name", "x"}, "applies to 'station' and 'report' only"}),
     [](const auto& p) { return p.param.name; });
 
 // Every place that names the user's argument in its message shows it escaped: no control
@@ -133,6 +149,17 @@ TEST(OptionsTest, ArgumentsNamedInAMessageAreEscaped) {
             EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F && byte < 0x80)) << message;
         }
     }
+}
+
+TEST(OptionsTest, ReadsTheReportsOptions) {
+    const Options options = std::get<Options>(Parse({"report", "--json", "--log", "postgresql:", "--station-name",
+                                                     "line-1", "--since", "2026-12-16", "--until=2026-12-16T12:00Z"}));
+    EXPECT_EQ(options.command, Command::Report);
+    EXPECT_EQ(options.logPath, "postgresql:");
+    EXPECT_EQ(options.stationName, "line-1");
+    EXPECT_EQ(options.sinceS, 1797379200);
+    EXPECT_EQ(options.untilS, 1797379200 + 12 * 3600);
+    EXPECT_FALSE(std::get<Options>(Parse({"report", "--log", "x.csv"})).sinceS);
 }
 
 TEST(OptionsTest, ReadsTheStationsOptions) {
