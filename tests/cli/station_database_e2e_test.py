@@ -258,15 +258,22 @@ def group_kill():
         check("kill", code == 0, f"exit {code}: {second.stderr()[-2000:]}")
         check("kill", f"{len(waiting)} records of an earlier run wait in the spool" in second.stderr(),
               second.stderr()[-2000:])
-        printed = first.outcomes() + second.outcomes()
-        same_records("kill", printed[:len(waiting)] + second.outcomes(), rows(db))
+        # The spool holds every printed outcome, in order, and perhaps one more that the kill came
+        # before printing: the database has each spooled one once, then the second run's.
+        spooled = [{k: json.loads(line)[k] for k in FIELDS} for line in waiting]
+        check("kill", spooled[:len(first.outcomes())] == [as_row(r) for r in first.outcomes()], "spool != printed")
+        expected = spooled + [as_row(r) for r in second.outcomes()]
+        stored = [{k: row[k] for k in FIELDS} for row in rows(db)]
+        check("kill", stored == expected, f"{len(stored)} rows for {len(expected)} records")
         # The crash point after the commit, before the spool was emptied: the same lines again.
         shutil.rmtree(spool_folder)
         shutil.copytree(kept, spool_folder)
         third = Station(["--sim-arrivals", "1", *SIM, "--log", "postgresql:", "--station-name", "line-1"], env)
         third.wait_for(lambda s: len(s.outcomes()) >= 1)
         check("kill, resent", third.finish() == 0, third.stderr()[-2000:])
-        same_records("kill, resent", printed[:len(waiting)] + second.outcomes() + third.outcomes(), rows(db))
+        expected += [as_row(r) for r in third.outcomes()]
+        stored = [{k: row[k] for k in FIELDS} for row in rows(db)]
+        check("kill, resent", stored == expected, f"{len(stored)} rows for {len(expected)} records")
 
 
 def group_refused():
