@@ -211,7 +211,8 @@ std::optional<std::string> TakeCommand(Reading& reading, std::string_view word) 
 }
 
 // The last of the options named `names` that was given, if any.
-std::optional<std::string_view> LastGiven(const options::Reading& given, std::initializer_list<std::string_view> names) {
+std::optional<std::string_view> LastGiven(const options::Reading& given,
+                                          std::initializer_list<std::string_view> names) {
     const auto found = std::find_if(given.given.rbegin(), given.given.rend(), [&](const options::Option& o) {
         return std::find(names.begin(), names.end(), o.name) != names.end();
     });

@@ -30,8 +30,8 @@ int RunReportCommand(const Options& options, Console& console) {
     const std::u8string utf8(options.logPath->begin(), options.logPath->end());
     std::ifstream in(std::filesystem::path(utf8), std::ios::binary);
     if (!in) {
-        console.Err("lunaferctl: Cannot make the report: the log " + shown + " cannot be opened: " +
-                    std::strerror(errno) + ".\n");
+        console.Err("lunaferctl: Cannot make the report: the log " + shown +
+                    " cannot be opened: " + std::strerror(errno) + ".\n");
         return ToInt(ExitCode::LogFailed);
     }
     LogFileSource source(in, "the log " + shown, options.stationName.value_or(HostName()));

@@ -160,8 +160,10 @@ std::optional<int> OpenDatabase(const Options& options, const std::string& conni
     const std::string path = std::get<Folder>(folder).path + "/" + SpoolFileName(station, records.database.identity);
     auto spool = OpenSpoolFile(path);
     if (const auto* error = std::get_if<std::string>(&spool)) {
-        console.Err("lunaferctl: Cannot open the spool " + ShownArgument(path) + ", where the records wait for the "
-                    "database: " + *error + ".\n");
+        console.Err("lunaferctl: Cannot open the spool " + ShownArgument(path) +
+                    ", where the records wait for the "
+                    "database: " +
+                    *error + ".\n");
         return ToInt(ExitCode::LogFailed);
     }
     OpenedSpool& openedSpool = std::get<OpenedSpool>(spool);

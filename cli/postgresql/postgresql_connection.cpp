@@ -135,8 +135,7 @@ Connection::Wait Connection::AwaitSocket(bool forWriting, Clock::time_point unti
         if (left <= 0) {
             return Wait::TimedOut;
         }
-        pollfd fds[2] = {{PQsocket(conn_), static_cast<short>(forWriting ? POLLOUT : POLLIN), 0},
-                         {wakeFd_, POLLIN, 0}};
+        pollfd fds[2] = {{PQsocket(conn_), static_cast<short>(forWriting ? POLLOUT : POLLIN), 0}, {wakeFd_, POLLIN, 0}};
         const int ready = ::poll(fds, wakeFd_ >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left, 1000)));
         if (ready < 0 && errno != EINTR) {
             return Wait::Failed;
@@ -177,7 +176,8 @@ std::optional<std::string> Connection::Open(const std::string& conninfo) {
     int timeoutS = DEFAULT_CONNECT_S;
     {
         const OptionList used(PQconninfo(conn_));
-        if (const char* timeout = ValueOf(used.get(), "connect_timeout"); timeout != nullptr && std::atoi(timeout) > 0) {
+        if (const char* timeout = ValueOf(used.get(), "connect_timeout");
+            timeout != nullptr && std::atoi(timeout) > 0) {
             timeoutS = std::max(2, std::atoi(timeout));  // libpq's own floor
         }
     }
@@ -212,7 +212,8 @@ std::string Connection::Shown() const {
     std::string shown;
     for (const PQconninfoOption* o = used.get(); o != nullptr && o->keyword != nullptr; ++o) {
         // What differs from libpq's built-in defaults, never a password.
-        const bool set = o->val != nullptr && *o->val != '\0' && (o->compiled == nullptr || std::strcmp(o->val, o->compiled) != 0);
+        const bool set =
+            o->val != nullptr && *o->val != '\0' && (o->compiled == nullptr || std::strcmp(o->val, o->compiled) != 0);
         if (set && !Secret(*o)) {
             shown += (shown.empty() ? "" : " ") + std::string(o->keyword) + "=" + TerminalText(o->val);
         }
@@ -233,8 +234,8 @@ std::optional<std::string> Connection::Send(std::string_view sql, const Params& 
         for (const std::optional<std::string>& param : params) {
             values.push_back(param ? param->c_str() : nullptr);
         }
-        sent = PQsendQueryParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                                 nullptr, nullptr, 0);
+        sent = PQsendQueryParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                                 nullptr, 0);
     }
     if (sent != 1) {
         return Failure("the statement could not be sent");

@@ -120,8 +120,7 @@ std::optional<std::string> PostgresRecordSource::Read(const ReportPeriod& period
     };
     std::size_t unreadable = 0;
     std::optional<std::string> error = connection.RunRows(
-        ReportStatement(), {bound(period.sinceS), bound(period.untilS), period.station},
-        [&](const PGresult& row) {
+        ReportStatement(), {bound(period.sinceS), bound(period.untilS), period.station}, [&](const PGresult& row) {
             const std::optional<std::int64_t> timeS = WholeNumber(PQgetvalue(&row, 0, 1));
             const std::optional<StationResult> result = StationResultOfName(PQgetvalue(&row, 0, 2));
             const std::optional<std::int64_t> ms = WholeNumber(PQgetvalue(&row, 0, 3));

@@ -122,15 +122,15 @@ std::optional<std::string> LogFileSource::Read(const ReportPeriod& /*period*/,
         if (!format) {
             format = tooLong ? std::nullopt : LogFormatOf(line);
             if (!format) {
-                return "the file " + shownPath_ + " is not a station's log: its first line is neither the CSV "
+                return "the file " + shownPath_ +
+                       " is not a station's log: its first line is neither the CSV "
                        "header nor a JSON record";
             }
             if (*format == LogFormat::Csv) {
                 continue;
             }
         }
-        const std::optional<ReportRecord> record =
-            tooLong ? std::nullopt : ReportRecordOfLine(line, *format, station_);
+        const std::optional<ReportRecord> record = tooLong ? std::nullopt : ReportRecordOfLine(line, *format, station_);
         if (record) {
             each(*record);
         } else if (skipped_++ == 0) {

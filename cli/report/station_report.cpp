@@ -102,9 +102,9 @@ std::string ReportText(const std::vector<ReportRow>& rows) {
         return "No records.\n";
     }
     constexpr std::size_t COLUMNS = 11;
-    const std::array<std::string, COLUMNS> header = {"STATION", "FROM (UTC)", "UNTIL (UTC)", "PAIRED",
-                                                     "FAILED",  "TIMED OUT",  "PULLED OUT",  "ERRORS",
-                                                     "INTERRUPTED", "YIELD", "MEDIAN"};
+    const std::array<std::string, COLUMNS> header = {"STATION",     "FROM (UTC)", "UNTIL (UTC)", "PAIRED",
+                                                     "FAILED",      "TIMED OUT",  "PULLED OUT",  "ERRORS",
+                                                     "INTERRUPTED", "YIELD",      "MEDIAN"};
     const auto time = [](const std::optional<std::int64_t>& s) { return s ? IsoUtcTime(*s * 1000) : std::string("-"); };
     std::vector<std::array<std::string, COLUMNS>> lines = {header};
     for (const ReportRow& row : rows) {

@@ -31,7 +31,7 @@ struct ReportPeriod {
 
 struct ReportRow {
     std::string station;
-    std::optional<std::int64_t> fromS;  // none: from the first record
+    std::optional<std::int64_t> fromS;   // none: from the first record
     std::optional<std::int64_t> untilS;  // none: to the last
     StationCounts counts;
     // Paired out of every outcome but interrupted, in thousandths rounded to the nearest; none

@@ -113,7 +113,8 @@ std::variant<DatabaseRow, std::string> RowOfSpoolLine(std::string_view line) {
     if (!row["station"] || !row["path"]) {
         return std::string("it has no station or no path");
     }
-    if (!timeOk || !row["seconds"] || !MillisecondsOf(text("seconds")) || !row["outcome"] || !StationResultOfName(text("outcome"))) {
+    if (!timeOk || !row["seconds"] || !MillisecondsOf(text("seconds")) || !row["outcome"] ||
+        !StationResultOfName(text("outcome"))) {
         return std::string("its time, outcome or seconds cannot be read");
     }
     return row;

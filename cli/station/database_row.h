@@ -14,8 +14,8 @@ namespace lunafer::cli {
 // The columns of a station's row in the database, in the order the insert gives them: the CSV
 // record's fields, with the station's name and the record's id before them.
 inline constexpr std::array<std::string_view, 13> ROW_COLUMNS = {
-    "record_id",   "station",       "time",          "path",    "info1",  "info2", "outcome",
-    "dongle_par1", "dongle_par2",   "keyboard_par1", "keyboard_par2", "seconds", "detail"};
+    "record_id",   "station",     "time",          "path",          "info1",   "info2", "outcome",
+    "dongle_par1", "dongle_par2", "keyboard_par1", "keyboard_par2", "seconds", "detail"};
 
 // One outcome as the database stores it. Each value is a text (UTF-8 without NUL, as the CSV field
 // holds it) or null where the JSON record has null; time, seconds and record_id as the database

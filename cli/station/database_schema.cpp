@@ -19,8 +19,9 @@ SchemaVerdict CheckSchema(const FoundSchema& found) {
     if (error != std::errc() || end != text.data() + text.size() || version < 1) {
         return SchemaVerdict::Foreign;
     }
-    return version == SCHEMA_VERSION ? SchemaVerdict::Use : version > SCHEMA_VERSION ? SchemaVerdict::Newer
-                                                                                    : SchemaVerdict::Foreign;
+    return version == SCHEMA_VERSION  ? SchemaVerdict::Use
+           : version > SCHEMA_VERSION ? SchemaVerdict::Newer
+                                      : SchemaVerdict::Foreign;
 }
 
 std::string SchemaRefusal(SchemaVerdict verdict, const FoundSchema& found, std::string_view database) {

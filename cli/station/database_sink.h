@@ -34,9 +34,9 @@ struct RetryPolicy {
 class DatabaseSink final : public RecordSink {
 public:
     struct Setup {
-        std::string station;     // --station-name
-        std::string database;    // the database as messages name it, without the password
-        std::string spoolPath;   // as messages name it
+        std::string station;    // --station-name
+        std::string database;   // the database as messages name it, without the password
+        std::string spoolPath;  // as messages name it
         std::function<RecordIdBytes()> randomId;
         RetryPolicy retry = {};
     };

@@ -16,9 +16,9 @@ namespace lunafer::cli {
 // How one dongle's turn at the station ended.
 enum class StationResult { Paired, Failed, TimedOut, PulledOut, Error, Interrupted };
 
-inline constexpr StationResult STATION_RESULTS[] = {StationResult::Paired,    StationResult::Failed,
-                                                   StationResult::TimedOut,  StationResult::PulledOut,
-                                                   StationResult::Error,     StationResult::Interrupted};
+inline constexpr StationResult STATION_RESULTS[] = {StationResult::Paired,   StationResult::Failed,
+                                                    StationResult::TimedOut, StationResult::PulledOut,
+                                                    StationResult::Error,    StationResult::Interrupted};
 
 // "paired", "failed", "timeout", "pulled-out", "error", "interrupted".
 std::string_view StationResultName(StationResult result);

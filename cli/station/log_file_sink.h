@@ -12,8 +12,7 @@ class LogFileSink final : public RecordSink {
 public:
     enum class Format { Csv, JsonLines };
     // `path` as --log gave it, for the messages.
-    LogFileSink(LogFile& log, std::string path, Format format)
-        : log_(log), path_(std::move(path)), format_(format) {}
+    LogFileSink(LogFile& log, std::string path, Format format) : log_(log), path_(std::move(path)), format_(format) {}
 
     std::optional<std::string> Begin() override;
     std::optional<std::string> Put(const StationRecord& record) override;

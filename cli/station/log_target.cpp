@@ -1,7 +1,7 @@
 #include "cli/station/log_target.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <optional>
 

@@ -40,9 +40,9 @@ protected:
         std::vector<std::optional<std::string>> values;
         if (const Result* result = std::get_if<Result>(&run); result && PQntuples(result->get()) == 1) {
             for (int i = 0; i < PQnfields(result->get()); ++i) {
-                values.push_back(PQgetisnull(result->get(), 0, i) ? std::nullopt
-                                                                    : std::optional<std::string>(
-                                                                          PQgetvalue(result->get(), 0, i)));
+                values.push_back(PQgetisnull(result->get(), 0, i)
+                                     ? std::nullopt
+                                     : std::optional<std::string>(PQgetvalue(result->get(), 0, i)));
             }
         }
         return values;
@@ -57,7 +57,7 @@ protected:
 
 DatabaseRow Row(std::string id, std::string text) {
     DatabaseRow row;
-    row.values = {id, text, "2026-12-16T04:41:07Z", text, text, text, "error", std::nullopt, text, text, text,
+    row.values = {id,       text, "2026-12-16T04:41:07Z", text, text, text, "error", std::nullopt, text, text, text,
                   "12.345", text};
     return row;
 }
@@ -114,8 +114,9 @@ TEST_F(PostgresTest, ATableOfThatNameThatIsNotOursIsLeftAlone) {
     ASSERT_TRUE(refused);
     EXPECT_NE(refused->find("not a lunaferctl station's"), std::string::npos) << *refused;
     EXPECT_FALSE(database.Connected());
-    auto columns = admin_.Run("SELECT count(*) FROM information_schema.columns WHERE table_name = "
-                              "'lunafer_station_record'");
+    auto columns = admin_.Run(
+        "SELECT count(*) FROM information_schema.columns WHERE table_name = "
+        "'lunafer_station_record'");
     ASSERT_TRUE(std::holds_alternative<Result>(columns));
     EXPECT_STREQ(PQgetvalue(std::get<Result>(columns).get(), 0, 0), "1");
 }

@@ -6,9 +6,9 @@
 #include <random>
 #include <sstream>
 
-#include "cli/json_reader.h"
-#include "cli/json_object.h"
 #include "cli/escaped_text.h"
+#include "cli/json_object.h"
+#include "cli/json_reader.h"
 #include "cli/report/log_file_source.h"
 #include "cli/report/station_report.h"
 #include "cli/station/station_record.h"
@@ -150,8 +150,8 @@ Read ReadLog(const std::string& text, ReportPeriod period = {}) {
 TEST(ReportLogFile, CsvAndJsonLinesOfTheSameRecordsGiveTheSameReport) {
     std::string csv = CsvHeader();
     std::string json;
-    const StationResult results[] = {StationResult::Paired, StationResult::Failed, StationResult::TimedOut,
-                                     StationResult::PulledOut, StationResult::Error, StationResult::Interrupted};
+    const StationResult results[] = {StationResult::Paired,    StationResult::Failed, StationResult::TimedOut,
+                                     StationResult::PulledOut, StationResult::Error,  StationResult::Interrupted};
     for (int i = 0; i < 60; ++i) {
         const StationRecord record =
             Outcome((T0 + i * 180) * 1000, results[i % 6], 500 + i * 37, i % 2 ? "=x,\"y\"" : "Lunafer, \\ 'q'");
@@ -181,8 +181,9 @@ TEST(ReportLogFile, LinesThatAreNotRecordsAreCountedAndAFileThatIsNoLogIsRefused
     EXPECT_FALSE(read.error);
     ASSERT_EQ(read.rows.size(), 1u);
     EXPECT_EQ(read.rows[0].counts.paired, 2);
-    EXPECT_EQ(read.notice, "3 lines of the log x are not station records and are not in the report; the first is "
-                           "line 4.");
+    EXPECT_EQ(read.notice,
+              "3 lines of the log x are not station records and are not in the report; the first is "
+              "line 4.");
 
     const std::string wrongs[] = {"name,age\nbob,3\n", "\xef\xbb\xbfgarbage\n"};
     for (const std::string& wrong : wrongs) {
@@ -198,18 +199,12 @@ TEST(ReportLogFile, ReadsTheRecordsTimesAsTheyAreWritten) {
         std::string_view text;
         std::optional<std::int64_t> seconds;
     } cases[] = {
-        {"2026-12-16T04:41:07Z", 1797396067},
-        {"2026-12-16T04:41:07", 1797396067},
-        {"2026-12-16 04:41", 1797396060},
-        {"2026-12-16", 1797379200},
-        {"1970-01-01T00:00:00Z", 0},
-        {"2028-02-29", 1835395200},
-        {"2027-02-29", std::nullopt},
-        {"2026-12-16T24:00", std::nullopt},
-        {"2026-12-16T04:60", std::nullopt},
-        {"2026-12-16T04:41:07+01:00", std::nullopt},
-        {"16/12/2026", std::nullopt},
-        {"", std::nullopt},
+        {"2026-12-16T04:41:07Z", 1797396067}, {"2026-12-16T04:41:07", 1797396067},
+        {"2026-12-16 04:41", 1797396060},     {"2026-12-16", 1797379200},
+        {"1970-01-01T00:00:00Z", 0},          {"2028-02-29", 1835395200},
+        {"2027-02-29", std::nullopt},         {"2026-12-16T24:00", std::nullopt},
+        {"2026-12-16T04:60", std::nullopt},   {"2026-12-16T04:41:07+01:00", std::nullopt},
+        {"16/12/2026", std::nullopt},         {"", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseIsoUtcTime(c.text), c.seconds) << c.text;
@@ -222,8 +217,12 @@ TEST(ReportLogFile, ReadsTheRecordsTimesAsTheyAreWritten) {
 // ---- The JSON reader: what JsonObject writes reads back the same ----
 
 TEST(JsonReader, ReadsBackWhatTheWriterWroteAndRefusesTheRest) {
-    const std::string texts[] = {"", "plain", "quote \" backslash \\ slash /", "\n\r\t\x01\x1f\x7f",
-                                 "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x94\x91", "\xff\xfe (Latin-1)"};
+    const std::string texts[] = {"",
+                                 "plain",
+                                 "quote \" backslash \\ slash /",
+                                 "\n\r\t\x01\x1f\x7f",
+                                 "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x94\x91",
+                                 "\xff\xfe (Latin-1)"};
     for (const std::string& text : texts) {
         JsonObject json;
         json.Text("t", text).Null("n").Number("i", -12).Thousandths("s", 801).Bool("b", true);
@@ -241,10 +240,23 @@ TEST(JsonReader, ReadsBackWhatTheWriterWroteAndRefusesTheRest) {
         EXPECT_EQ(FindMember(*read, "b")->kind, JsonValue::Kind::Bool);
     }
     EXPECT_TRUE(ReadFlatJsonObject(" { \"a\" : \"\\ud83d\\udd11\" } "));
-    const std::string_view refused[] = {
-        "", "{", "{}x", "[1]", "{\"a\":{}}", "{\"a\":[]}", "{\"a\":\"\\ud83d\"}", "{\"a\":\"\\udd11\"}",
-        "{\"a\":\"\x01\"}", "{\"a\":\"\xff\"}", "{\"a\":01}", "{\"a\":1.}", "{\"a\":\"\\x41\"}", "{a:1}",
-        "{\"a\":1,}", "{\"a\" 1}", "{\"a\":tru}"};
+    const std::string_view refused[] = {"",
+                                        "{",
+                                        "{}x",
+                                        "[1]",
+                                        "{\"a\":{}}",
+                                        "{\"a\":[]}",
+                                        "{\"a\":\"\\ud83d\"}",
+                                        "{\"a\":\"\\udd11\"}",
+                                        "{\"a\":\"\x01\"}",
+                                        "{\"a\":\"\xff\"}",
+                                        "{\"a\":01}",
+                                        "{\"a\":1.}",
+                                        "{\"a\":\"\\x41\"}",
+                                        "{a:1}",
+                                        "{\"a\":1,}",
+                                        "{\"a\" 1}",
+                                        "{\"a\":tru}"};
     for (const std::string_view text : refused) {
         EXPECT_FALSE(ReadFlatJsonObject(text)) << text;
     }

@@ -61,9 +61,9 @@ const std::string HOSTILE_PATH = "/dev/hidraw'); DROP TABLE lunafer_station_reco
                                  std::string(10000, 'A') + "#vid_1fc9&pid_e8d8&mi_02";
 
 // The CSV log's columns, as its header names them.
-constexpr std::string_view CSV_COLUMNS[] = {"time",        "path",        "info1",         "info2",
-                                            "outcome",     "dongle_par1", "dongle_par2",   "keyboard_par1",
-                                            "keyboard_par2", "seconds",   "detail"};
+constexpr std::string_view CSV_COLUMNS[] = {"time",          "path",        "info1",       "info2",
+                                            "outcome",       "dongle_par1", "dongle_par2", "keyboard_par1",
+                                            "keyboard_par2", "seconds",     "detail"};
 
 // ---- The row: the CSV record's texts, byte for byte, with the station and the record id ----
 
@@ -96,8 +96,8 @@ TEST(DatabaseRow, HoldsTheCsvRecordsTextsByteForByte) {
     const DatabaseRow bare = RowOf(Record("/dev/hidraw4"), "s", "00000000-0000-4000-8000-000000000000");
     EXPECT_FALSE(bare["info1"] || bare["info2"] || bare["detail"]);
     EXPECT_TRUE(bare["dongle_par1"] && bare["keyboard_par2"]);
-    const DatabaseRow noStatus =
-        RowOf(Record("/dev/hidraw4", DongleInfo{"x", std::nullopt, {}}, "no"), "s", "00000000-0000-4000-8000-000000000000");
+    const DatabaseRow noStatus = RowOf(Record("/dev/hidraw4", DongleInfo{"x", std::nullopt, {}}, "no"), "s",
+                                       "00000000-0000-4000-8000-000000000000");
     EXPECT_TRUE(noStatus["info1"] && !noStatus["info2"] && !noStatus["dongle_par1"] && noStatus["detail"]);
     EXPECT_GE(RowOf(records[0], "s", "x")["path"]->size(), 10000u);
 }
@@ -340,8 +340,9 @@ TEST(DatabaseSink, ACommitWhoseAcknowledgementWasLostIsSentAgainAndKeptOnce) {
 TEST(DatabaseSink, WhatAnEarlierRunLeftInTheSpoolGoesFirst) {
     SinkRun run;
     for (const char* path : {"/dev/old1", "/dev/old2"}) {
-        run.spool.text += SpoolLine(RowOf(Record(path), "line-1", RecordIdText({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                                                  9, static_cast<std::uint8_t>(path[8])})));
+        run.spool.text += SpoolLine(
+            RowOf(Record(path), "line-1",
+                  RecordIdText({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, static_cast<std::uint8_t>(path[8])})));
     }
     ASSERT_FALSE(run.sink.Begin());
     EXPECT_NE(run.Notices().find("2 records of an earlier run wait in the spool /state/line-1.spool"),
@@ -401,8 +402,8 @@ TEST(StationWithDatabase, SaysWhereRecordsWaitAndEndsWith8) {
         InlineRunner runner(clock);
         clock.onSleep = [&](int) { clock.interrupted = run.spool.Text().size() > 0 || clock.now > 60000; };
         StationSetup setup{hid, clock, console, events, runner, &run.sink, [] { return std::int64_t{0}; }};
-        const Options options = std::get<Options>(ParseArguments(std::vector<std::string_view>{
-            "station", "--json", "--log", "postgresql:", "--station-name", "line-1"}));
+        const Options options = std::get<Options>(ParseArguments(
+            std::vector<std::string_view>{"station", "--json", "--log", "postgresql:", "--station-name", "line-1"}));
         const int code = RunStation(options, setup);
         const std::string summary = fixture::SplitLines(console.out).back();
         if (away) {
