@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "text/hex_digit.h"
 #include "text/utf8.h"
 
 namespace lunafer::cli {
@@ -129,17 +130,11 @@ private:
         }
         unsigned value = 0;
         for (int i = 0; i < 4; ++i) {
-            const char c = text_[at_++];
-            value <<= 4;
-            if (c >= '0' && c <= '9') {
-                value |= static_cast<unsigned>(c - '0');
-            } else if (c >= 'a' && c <= 'f') {
-                value |= static_cast<unsigned>(c - 'a' + 10);
-            } else if (c >= 'A' && c <= 'F') {
-                value |= static_cast<unsigned>(c - 'A' + 10);
-            } else {
+            const int digit = HexDigitValue(text_[at_++]);
+            if (digit < 0) {
                 return std::nullopt;
             }
+            value = (value << 4) | static_cast<unsigned>(digit);
         }
         return value;
     }

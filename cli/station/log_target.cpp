@@ -5,24 +5,13 @@
 #include <cctype>
 #include <optional>
 
+#include "text/hex_digit.h"
+
 namespace lunafer::cli {
 namespace {
 
 constexpr std::array<std::string_view, 2> URI_PREFIXES = {"postgresql://", "postgres://"};
 constexpr std::array<std::string_view, 2> BARE = {"postgresql:", "postgres:"};
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 // A parameter's name as libpq reads it: %XX decoded, then compared without regard to case (libpq
 // refuses other cases; a refusal here costs nothing).
@@ -30,8 +19,8 @@ std::string DecodedLowerName(std::string_view name) {
     std::string out;
     for (std::size_t i = 0; i < name.size(); ++i) {
         char c = name[i];
-        if (c == '%' && i + 2 < name.size() && HexValue(name[i + 1]) >= 0 && HexValue(name[i + 2]) >= 0) {
-            c = static_cast<char>(HexValue(name[i + 1]) * 16 + HexValue(name[i + 2]));
+        if (c == '%' && i + 2 < name.size() && HexDigitValue(name[i + 1]) >= 0 && HexDigitValue(name[i + 2]) >= 0) {
+            c = static_cast<char>(HexDigitValue(name[i + 1]) * 16 + HexDigitValue(name[i + 2]));
             i += 2;
         }
         out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));

@@ -1,5 +1,6 @@
 #include "cli/station/station_record.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -63,8 +64,9 @@ std::string SecondsText(std::int64_t ms) {
 }
 
 std::optional<std::int64_t> MillisecondsOf(std::string_view seconds) {
-    const std::size_t point = seconds.find('.');
-    if (point == 0 || point == std::string_view::npos || seconds.size() - point != 4 || point > 12) {
+    const std::size_t point = std::min(seconds.find('.'), seconds.size());
+    const std::size_t decimals = point < seconds.size() ? seconds.size() - point - 1 : 0;
+    if (point == 0 || point > 12 || (point < seconds.size() && (decimals == 0 || decimals > 3))) {
         return std::nullopt;
     }
     std::int64_t ms = 0;
@@ -76,6 +78,9 @@ std::optional<std::int64_t> MillisecondsOf(std::string_view seconds) {
             return std::nullopt;
         }
         ms = ms * 10 + (seconds[i] - '0');
+    }
+    for (std::size_t i = decimals; i < 3; ++i) {
+        ms *= 10;
     }
     return ms;
 }

@@ -22,7 +22,8 @@ struct StationRecord {
 std::string CsvText(std::string_view bytes);
 // "0.801" for 801 ms: the records' seconds.
 std::string SecondsText(std::int64_t ms);
-// The milliseconds of such a text; none for anything else.
+// The milliseconds of such a text ("0.801", also "5" or "5.0", as a JSON number may be written);
+// none for anything else.
 std::optional<std::int64_t> MillisecondsOf(std::string_view seconds);
 
 // The CSV log's first line.

@@ -194,6 +194,18 @@ TEST(ReportLogFile, LinesThatAreNotRecordsAreCountedAndAFileThatIsNoLogIsRefused
     EXPECT_FALSE(ReadLog("").error);  // an empty log is one without records
 }
 
+TEST(ReportLogFile, ReadsTheRecordsSecondsAsTheyAreWritten) {
+    const struct {
+        std::string_view text;
+        std::optional<std::int64_t> ms;
+    } cases[] = {{"0.801", 801}, {"12.345", 12345}, {"5", 5000}, {"5.0", 5000}, {"5.25", 5250}, {"0.000", 0},
+                 {"5.", std::nullopt}, {".5", std::nullopt}, {"5.0001", std::nullopt}, {"-1.000", std::nullopt},
+                 {"1e3", std::nullopt}, {"", std::nullopt}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(MillisecondsOf(c.text), c.ms) << c.text;
+    }
+}
+
 TEST(ReportLogFile, ReadsTheRecordsTimesAsTheyAreWritten) {
     const struct {
         std::string_view text;

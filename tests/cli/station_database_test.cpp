@@ -137,7 +137,7 @@ TEST(DatabaseRow, ASpoolLineThatIsNotARecordIsRefused) {
         replaced("1b4e28ba-2fa1-41d2-883f-0016d3cca427", "'); DROP TABLE x; --"),
         replaced("2026-12-16T04:41:07Z", "2026-13-16T04:41:07Z"),
         replaced("\"paired\"", "\"splendid\""),
-        replaced("\"0.801\"", "\"0.8\""),
+        replaced("\"0.801\"", "\"0.8012\""),
         replaced(",\"detail\":null", ""),
         replaced(",\"detail\":null", ",\"detail\":null,\"more\":null"),
     };
