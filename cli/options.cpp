@@ -8,7 +8,7 @@
 #include "cli/station/station_record.h"
 #include "lunafer_version.h"
 #include "options/option_table.h"
-#include "text/shown_argument.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 namespace {

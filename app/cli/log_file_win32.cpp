@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/cli/platform_log_file.h"
-#include "text/shown_argument.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 namespace {

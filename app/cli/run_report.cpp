@@ -10,7 +10,7 @@
 #include "cli/report/log_file_source.h"
 #include "cli/report/report_command.h"
 #include "cli/station/log_target.h"
-#include "text/shown_argument.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 

@@ -29,7 +29,7 @@
 #include "hid/sim/simulated_arrivals.h"
 #include "hid/sim/simulated_machine.h"
 #include "lunafer_version.h"
-#include "text/shown_argument.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 namespace {

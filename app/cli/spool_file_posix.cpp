@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/cli/platform_spool_file.h"
-#include "text/shown_argument.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/escaped_text.h"
+#include "text/shown_text.h"
 #include "diag/log.h"
 
 namespace lunafer::cli::postgresql {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "cli/escaped_text.h"
+#include "text/shown_text.h"
 #include "cli/json_object.h"
 #include "cli/station/station_record.h"
 

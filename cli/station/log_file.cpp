@@ -1,6 +1,6 @@
 #include "cli/station/log_file.h"
 
-#include "text/shown_argument.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 

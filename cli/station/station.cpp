@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/escaped_text.h"
 #include "cli/station/station_board.h"
 #include "cli/station/station_record.h"
 #include "diag/log.h"
 #include "hid/dongle_exchange.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 namespace {

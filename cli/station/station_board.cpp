@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/escaped_text.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 namespace {

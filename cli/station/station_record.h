@@ -16,9 +16,10 @@ struct StationRecord {
     SessionOutcome outcome;
 };
 
-// A device text or path as a CSV field holds it, before the quoting: as on a terminal (valid
-// UTF-8, control characters as \xNN, so never a NUL or a line end), with a leading = + - @
-// defused so that a spreadsheet never reads it as a formula. The database's rows hold the same.
+// A device text or path as a CSV field holds it, before the quoting: as on a terminal
+// (TerminalText: valid UTF-8, control characters escaped, so never a NUL or a line end), with a
+// leading ' where a spreadsheet would read a formula (ReadAsFormula). The database's rows hold
+// the same.
 std::string CsvText(std::string_view bytes);
 // "0.801" for 801 ms: the records' seconds.
 std::string SecondsText(std::int64_t ms);
@@ -28,8 +29,10 @@ std::optional<std::int64_t> MillisecondsOf(std::string_view seconds);
 
 // The CSV log's first line.
 std::string CsvHeader();
-// One CSV line (RFC 4180 quoting; device texts as on a terminal, so a record is always one line,
-// and a leading = + - @ is defused so that a spreadsheet never reads a device text as a formula).
+// One CSV line (RFC 4180 quoting). Device texts are written as on a terminal (TerminalText), so a
+// record is always one line and nothing in it reorders or hides the rest when the log is read in
+// a terminal or an editor (the JSON-lines log keeps every character, as \uXXXX); a text that a
+// spreadsheet would read as a formula gets a leading ' (see ReadAsFormula).
 std::string CsvRecord(const StationRecord& record);
 // One JSON line, ASCII, with the same fields.
 std::string JsonRecord(const StationRecord& record);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/escaped_text.h"
+#include "text/shown_text.h"
 #include "cli/json_object.h"
 #include "cli/json_reader.h"
 #include "cli/report/log_file_source.h"

@@ -326,6 +326,75 @@ TEST(StationRecord, DeviceTextsAreEscapedForCsvAndJson) {
     EXPECT_EQ(IsoUtcTime(1797396067999), "2026-12-16T04:41:07Z");
 }
 
+// A device text that would reorder or hide the rest of a line read in a terminal or an editor: the
+// CSV writes it as the terminal does (\uXXXX, as it writes controls as \xNN), and the JSON line
+// keeps every character, in ASCII.
+TEST(StationRecord, NoDeviceTextReordersTheLogsLines) {
+    StationRecord record;
+    record.time = "2026-12-16T04:41:07Z";
+    record.path = "/dev/hidraw3#vid_1fc9&pid_e8d8&mi_02";
+    record.outcome.result = StationResult::Paired;
+    record.outcome.info = DongleInfo{
+        "\xE2\x80\xAE"
+        "deriap",
+        std::string("a\xE2\x81\xA6\xE2\x80\xA9\xE2\x80\x8B\xEF\xBB\xBF"),
+        {}};
+    const std::string csv = CsvRecord(record);
+    EXPECT_NE(csv.find(",\"\\u202Ederiap\",\"a\\u2066\\u2029\\u200B\\uFEFF\","), std::string::npos) << csv;
+    const std::string json = JsonRecord(record);
+    EXPECT_NE(json.find(R"("info1":"\u202ederiap","info2":"a\u2066\u2029\u200b\ufeff")"), std::string::npos) << json;
+    for (const std::string& line : {csv, json, OutcomeLine(record)}) {
+        for (const char c : line) {
+            EXPECT_LT(static_cast<unsigned char>(c), 0x80) << line;
+        }
+    }
+}
+
+// OWASP's characters that make a spreadsheet read a field as a formula, also after spaces and in
+// their full-width forms: the field gets a leading '. A tab or carriage return first is escaped
+// (\x09), which no spreadsheet reads as a formula.
+TEST(StationRecord, NoDeviceTextIsReadAsAFormula) {
+    const struct {
+        std::string info1;
+        std::string field;
+    } cases[] = {
+        {"=1+1", "\"'=1+1\""},
+        {"+1", "\"'+1\""},
+        {"-1", "\"'-1\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"\t=1+1", "\"\\x09=1+1\""},
+        {"\r=1+1", "\"\\x0D=1+1\""},
+        {"  =1+1", "\"'  =1+1\""},
+        {"\xC2\xA0\xE3\x80\x80+1", "\"'\xC2\xA0\xE3\x80\x80+1\""},  // no-break and ideographic spaces
+        {"\xEF\xBC\x9D"
+         "1+1",
+         "\"'\xEF\xBC\x9D"
+         "1+1\""},  // full-width =
+        {"\xEF\xBC\x8B"
+         "1",
+         "\"'\xEF\xBC\x8B"
+         "1\""},  // full-width +
+        {"\xEF\xBC\x8D"
+         "1",
+         "\"'\xEF\xBC\x8D"
+         "1\""},  // full-width -
+        {"\xEF\xBC\xA0"
+         "x",
+         "\"'\xEF\xBC\xA0"
+         "x\""},                              // full-width @
+        {"\xEF\xBB\xBF=1", "\"\\uFEFF=1\""},  // escaped first
+        {"Lunafer Dongle =1", "\"Lunafer Dongle =1\""},
+        {" x", "\" x\""},
+        {"", "\"\""},
+    };
+    for (const auto& c : cases) {
+        StationRecord record;
+        record.outcome.info = DongleInfo{c.info1, std::nullopt, {}};
+        const std::string csv = CsvRecord(record);
+        EXPECT_NE(csv.find("," + c.field + ","), std::string::npos) << c.info1 << ": " << csv;
+    }
+}
+
 // ---- The terminal ----
 
 TEST(StationTerminal, ShowsALiveTableThenTakesItAwayForTheSummary) {
