@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "text/shown_text.h"
 #include "diag/log.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli::postgresql {
 namespace {

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdio>
 
-#include "text/shown_text.h"
 #include "cli/json_object.h"
 #include "cli/station/station_record.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 namespace {

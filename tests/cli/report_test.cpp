@@ -7,12 +7,12 @@
 #include <sstream>
 
 #include "cli/escaped_text.h"
-#include "text/shown_text.h"
 #include "cli/json_object.h"
 #include "cli/json_reader.h"
 #include "cli/report/log_file_source.h"
 #include "cli/report/station_report.h"
 #include "cli/station/station_record.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 namespace {
@@ -199,9 +199,18 @@ TEST(ReportLogFile, ReadsTheRecordsSecondsAsTheyAreWritten) {
     const struct {
         std::string_view text;
         std::optional<std::int64_t> ms;
-    } cases[] = {{"0.801", 801}, {"12.345", 12345}, {"5", 5000}, {"5.0", 5000}, {"5.25", 5250}, {"0.000", 0},
-                 {"5.", std::nullopt}, {".5", std::nullopt}, {"5.0001", std::nullopt}, {"-1.000", std::nullopt},
-                 {"1e3", std::nullopt}, {"", std::nullopt}};
+    } cases[] = {{"0.801", 801},
+                 {"12.345", 12345},
+                 {"5", 5000},
+                 {"5.0", 5000},
+                 {"5.25", 5250},
+                 {"0.000", 0},
+                 {"5.", std::nullopt},
+                 {".5", std::nullopt},
+                 {"5.0001", std::nullopt},
+                 {"-1.000", std::nullopt},
+                 {"1e3", std::nullopt},
+                 {"", std::nullopt}};
     for (const auto& c : cases) {
         EXPECT_EQ(MillisecondsOf(c.text), c.ms) << c.text;
     }
