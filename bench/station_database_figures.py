@@ -84,20 +84,23 @@ def drain(exe, db, state, stations, count):
 
 def waiting_cost(exe, env, seconds, log, spool_state=None):
     """A station pairing a stream of virtual dongles for `seconds` with --log `log`: its CPU time,
-    peak memory, records, and the bytes its spool (or log) grew by."""
+    peak memory, records, and the bytes its spool (or log) grew by. Its output goes to a file, so
+    that it never waits on a pipe."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    run = subprocess.Popen([exe, "--simulate", "station", "--sim-arrivals", "10000", "--sim-gap", "400", "--timeout",
-                            "2", "--log", log, "--station-name", "bench-cost"], env=env, stdout=subprocess.PIPE,
-                           stderr=subprocess.DEVNULL, text=True)
-    time.sleep(seconds)
-    with open(f"/proc/{run.pid}/status") as status:
-        peak_kib = next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
-    size = sum(os.path.getsize(p) for p in spool_files(spool_state)) if spool_state else os.path.getsize(log)
-    run.send_signal(signal.SIGINT)
-    out, _ = run.communicate(timeout=60)
+    with tempfile.TemporaryFile("w+") as out:
+        run = subprocess.Popen([exe, "--simulate", "station", "--sim-arrivals", "2000", "--sim-gap", "400",
+                                "--timeout", "2", "--log", log, "--station-name", "bench-cost"], env=env, stdout=out,
+                               stderr=subprocess.DEVNULL, text=True)
+        time.sleep(seconds)
+        with open(f"/proc/{run.pid}/status") as status:
+            peak_kib = next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
+        size = sum(os.path.getsize(p) for p in spool_files(spool_state)) if spool_state else os.path.getsize(log)
+        run.send_signal(signal.SIGINT)
+        run.wait(timeout=60)
+        out.seek(0)
+        records = sum(1 for line in out if "  " in line and not line.startswith("Station:"))
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    records = sum(1 for line in out.splitlines() if "  " in line and not line.startswith("Station:"))
     return cpu, peak_kib / 1024.0, records, size
 
 

@@ -133,8 +133,8 @@ std::optional<int> OpenLog(const Options& options, Console& console, Records& re
     }
     OpenedLog& openedLog = std::get<OpenedLog>(opened);
     records.log = std::move(openedLog.file);
-    if (openedLog.movedUnendedLine) {
-        console.Err(UnendedLineNotice(*options.logPath));
+    if (openedLog.unendedLineKeptIn) {
+        console.Err(UnendedLineNotice(*options.logPath, *openedLog.unendedLineKeptIn));
     }
     records.sink = std::make_unique<LogFileSink>(
         *records.log, *options.logPath, options.json ? LogFileSink::Format::JsonLines : LogFileSink::Format::Csv);
@@ -168,10 +168,11 @@ std::optional<int> OpenDatabase(const Options& options, const std::string& conni
     }
     OpenedSpool& openedSpool = std::get<OpenedSpool>(spool);
     records.spool = std::move(openedSpool.file);
-    if (openedSpool.movedUnendedLine) {
+    if (openedSpool.unendedLineKeptIn) {
         console.Err("lunaferctl: The spool " + ShownArgument(path) +
                     " ended in a line cut short (the station stopped while writing it): it was moved to " +
-                    ShownArgument(path + ".unended") + ", and the spool goes on after its last whole line.\n");
+                    ShownArgument(*openedSpool.unendedLineKeptIn) +
+                    ", and the spool goes on after its last whole line.\n");
     }
     records.sink = std::make_unique<DatabaseSink>(
         *records.database.database, *records.spool,

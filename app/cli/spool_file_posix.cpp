@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/cli/platform_log_file.h"
 #include "app/cli/platform_spool_file.h"
 #include "text/shown_text.h"
 
@@ -19,44 +20,16 @@ std::string ErrnoText(int error) {
     return std::strerror(error);
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written <= 0 && !(written < 0 && errno == EINTR)) {
-            errno = written == 0 ? ENOSPC : errno;
-            return false;
-        }
-        if (written > 0) {
-            data += written;
-            size -= static_cast<std::size_t>(written);
-        }
-    }
-    return true;
-}
-
-// O_APPEND, one write() per line and fsync(), as the log; pread() from the front for the writer.
+// The appends are the log's (whole lines, each synced under the file's lock); the station's own
+// descriptor reads the front, empties the file and holds the one station's lock.
 class PosixSpoolFile final : public SpoolFile {
 public:
-    explicit PosixSpoolFile(int fd) : fd_(fd) {}
-    ~PosixSpoolFile() override { ::close(fd_); }  // and with it the lock
+    PosixSpoolFile(int fd, std::unique_ptr<LogFile> appends) : fd_(fd), appends_(std::move(appends)) {}
+    ~PosixSpoolFile() override { ::close(fd_); }  // and with it the station's lock
     PosixSpoolFile(const PosixSpoolFile&) = delete;
     PosixSpoolFile& operator=(const PosixSpoolFile&) = delete;
 
-    std::optional<std::string> Append(std::string_view line) override {
-        struct stat before {};
-        if (::fstat(fd_, &before) != 0) {
-            return ErrnoText(errno);
-        }
-        if (!WriteAll(fd_, line.data(), line.size())) {
-            const int error = errno;
-            // A partial line is taken back out: the spool holds whole lines only.
-            if (::ftruncate(fd_, before.st_size) != 0) {
-                return ErrnoText(error) + "; a record was cut short and could not be taken back out";
-            }
-            return ErrnoText(error);
-        }
-        return ::fsync(fd_) == 0 ? std::nullopt : std::optional<std::string>(ErrnoText(errno));
-    }
+    std::optional<std::string> Append(std::string_view line) override { return appends_->Append(line); }
 
     std::variant<std::optional<Line>, std::string> Read(std::uint64_t offset) override {
         std::string text;
@@ -99,6 +72,7 @@ public:
 
 private:
     int fd_;
+    std::unique_ptr<LogFile> appends_;
 };
 
 // Makes `folder` and those above it that are missing, for this user only.
@@ -114,44 +88,6 @@ std::optional<std::string> MakeFolders(const std::string& folder) {
     return std::nullopt;
 }
 
-// A last line without its line end (the station stopped in the middle of a write) goes, ended,
-// to PATH.unended before it is cut from the spool: nothing is lost, and the spool holds lines.
-std::optional<std::string> MoveUnendedLine(int fd, const std::string& path, bool& moved) {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        return ErrnoText(errno);
-    }
-    off_t start = status.st_size;
-    char c = 0;
-    while (start > 0 && ::pread(fd, &c, 1, start - 1) == 1 && c != '\n') {
-        --start;
-    }
-    if (start == status.st_size) {
-        return std::nullopt;
-    }
-    std::vector<char> tail(static_cast<std::size_t>(status.st_size - start));
-    if (::pread(fd, tail.data(), tail.size(), start) != static_cast<ssize_t>(tail.size())) {
-        return "its last line cannot be read";
-    }
-    tail.push_back('\n');
-    const std::string side = path + ".unended";
-    const int sideFd = ::open(side.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (sideFd < 0) {
-        return "its last line has no line end and cannot be kept in " + ShownArgument(side) + ": " + ErrnoText(errno);
-    }
-    const bool kept = WriteAll(sideFd, tail.data(), tail.size()) && ::fsync(sideFd) == 0;
-    const int error = errno;
-    ::close(sideFd);
-    if (!kept) {
-        return "its last line cannot be kept in " + ShownArgument(side) + ": " + ErrnoText(error);
-    }
-    if (::ftruncate(fd, start) != 0 || ::fsync(fd) != 0) {
-        return "its last line, kept in " + ShownArgument(side) + ", cannot be cut from it: " + ErrnoText(errno);
-    }
-    moved = true;
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::variant<OpenedSpool, std::string> OpenSpoolFile(const std::string& path) {
@@ -161,8 +97,9 @@ std::variant<OpenedSpool, std::string> OpenSpoolFile(const std::string& path) {
             return *error;
         }
     }
-    // Never through a symbolic link: the spool is this user's own file.
-    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+    // Made for this user only, never through a symbolic link, and held by one station: the lock
+    // comes before the log's open, which may cut a line cut short from its end.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
     if (fd < 0) {
         return errno == ELOOP ? std::string("it is a symbolic link, which a spool may not be") : ErrnoText(errno);
     }
@@ -181,12 +118,13 @@ std::variant<OpenedSpool, std::string> OpenSpoolFile(const std::string& path) {
         }
         return "it cannot be locked: " + ErrnoText(error);
     }
-    bool moved = false;
-    if (std::optional<std::string> error = MoveUnendedLine(fd, path, moved)) {
+    auto opened = OpenLogFile(path);
+    if (auto* error = std::get_if<std::string>(&opened)) {
         ::close(fd);
-        return *error;
+        return std::move(*error);
     }
-    return OpenedSpool{std::make_unique<PosixSpoolFile>(fd), moved};
+    OpenedLog& log = std::get<OpenedLog>(opened);
+    return OpenedSpool{std::make_unique<PosixSpoolFile>(fd, std::move(log.file)), log.unendedLineKeptIn};
 }
 
 }  // namespace lunafer::cli

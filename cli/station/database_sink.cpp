@@ -54,11 +54,15 @@ std::optional<std::string> DatabaseSink::Begin() {
     return std::nullopt;
 }
 
+std::string DatabaseSink::KeptLine(const StationRecord& record) {
+    return SpoolLine(RowOf(record, setup_.station, RecordIdText(setup_.randomId())));
+}
+
 std::optional<std::string> DatabaseSink::Put(const StationRecord& record) {
-    const DatabaseRow row = RowOf(record, setup_.station, RecordIdText(setup_.randomId()));
+    const std::string line = KeptLine(record);
     {
         const std::lock_guard lock(mutex_);
-        if (std::optional<std::string> error = spool_.Append(SpoolLine(row))) {
+        if (std::optional<std::string> error = spool_.Append(line)) {
             return error;
         }
         ++waiting_;

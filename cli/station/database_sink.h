@@ -50,6 +50,8 @@ public:
     std::optional<std::string> Begin() override;
     std::optional<std::string> Put(const StationRecord& record) override;
     std::string Name() const override;
+    // Its spool line, with a record id of its own: appended to the spool, it is sent.
+    std::string KeptLine(const StationRecord& record) override;
     std::optional<std::string> SpoolPath() const override { return setup_.spoolPath; }
     std::size_t Waiting() const override;
     std::vector<std::string> TakeNotices() override;

@@ -5,14 +5,18 @@
 namespace lunafer::cli {
 
 std::optional<std::string> LogFileSink::Begin() {
-    if (format_ == Format::Csv && log_.WasEmpty()) {
-        return log_.Append(CsvHeader());
+    if (format_ == Format::Csv) {
+        return log_.AppendIfEmpty(CsvHeader());
     }
     return std::nullopt;
 }
 
 std::optional<std::string> LogFileSink::Put(const StationRecord& record) {
-    return log_.Append(format_ == Format::JsonLines ? JsonRecord(record) : CsvRecord(record));
+    return log_.Append(KeptLine(record));
+}
+
+std::string LogFileSink::KeptLine(const StationRecord& record) {
+    return format_ == Format::JsonLines ? JsonRecord(record) : CsvRecord(record);
 }
 
 std::string LogFileSink::Name() const {

@@ -17,6 +17,7 @@ public:
     std::optional<std::string> Begin() override;
     std::optional<std::string> Put(const StationRecord& record) override;
     std::string Name() const override;
+    std::string KeptLine(const StationRecord& record) override;
 
 private:
     LogFile& log_;

@@ -23,6 +23,9 @@ public:
     virtual std::optional<std::string> Put(const StationRecord& record) = 0;
     // What a failure names: "the log pairings.csv".
     virtual std::string Name() const = 0;
+    // The record as a line of the sink's own file, ended: what the station writes on standard
+    // error for an outcome that the file could not take, to be appended to it later.
+    virtual std::string KeptLine(const StationRecord& record) = 0;
 
     // Where records wait for the database, when they go to one.
     virtual std::optional<std::string> SpoolPath() const { return std::nullopt; }

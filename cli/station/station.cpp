@@ -83,7 +83,8 @@ public:
             }
         }
         setup_.runner.StopAll();
-        if (code == ToInt(ExitCode::Ok) && !Collect()) {
+        // The sessions the stop interrupted have outcomes too, in the log or kept.
+        if (!Collect()) {
             code = ToInt(ExitCode::LogFailed);
         }
         Erase();
@@ -164,7 +165,8 @@ private:
         }
     }
 
-    // Takes in the finished sessions: prints and logs each outcome. False when the log failed.
+    // Takes in the finished sessions: prints and logs each outcome; once the log failed, keeps
+    // each on standard error as the record the log would hold. False when the log failed.
     bool Collect() {
         for (const std::shared_ptr<DongleSession>& session : setup_.runner.TakeFinished()) {
             const SessionOutcome& outcome = session->outcome();
@@ -185,7 +187,7 @@ private:
                 known.againAtMs = session->snapshot().startMs + outcome.elapsedMs + REPEAT_PAUSE_MS;
                 ScanBy(*known.againAtMs);
             }
-            // Logged first: an outcome on the screen is one that is on the disk.
+            // Logged first: an outcome on the screen is one that is on the disk, or one kept below.
             std::optional<std::string> logError;
             if (!logBroken_ && setup_.records != nullptr) {
                 logError = setup_.records->Put(record);
@@ -195,6 +197,10 @@ private:
             if (logError) {
                 LogFailure(*logError, &record);
                 logBroken_ = true;
+            }
+            if (logBroken_) {
+                setup_.console.Err(setup_.records->KeptLine(record));
+                ++counts_.notLogged;
             }
         }
         return !logBroken_;
@@ -218,6 +224,11 @@ private:
                        std::string(StationResultName(lost->outcome.result)) + ") is not in it.";
         }
         message += " The station stopped: free space or pick another --log file, then start it again.";
+        if (lost != nullptr) {
+            message +=
+                " The records that are not in it follow, one a line: append them to it once it can be "
+                "written.";
+        }
         Erase();
         setup_.console.Err("lunaferctl: " + message + "\n");
         return ToInt(ExitCode::LogFailed);

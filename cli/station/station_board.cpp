@@ -106,7 +106,12 @@ std::string SummaryText(const StationCounts& counts, std::int64_t runMs, const s
     if (waiting && waiting->records > 0) {
         text += "; " + RecordsWait(waiting->records) + " for the database";
     }
-    return text + ".\n";
+    text += ".";
+    if (counts.notLogged > 0) {
+        text += counts.notLogged == 1 ? " 1 outcome is" : " " + std::to_string(counts.notLogged) + " outcomes are";
+        text += " not in the log: their records went to standard error.";
+    }
+    return text + "\n";
 }
 
 JsonObject SummaryJson(const StationCounts& counts, std::int64_t runMs, const std::optional<Waiting>& waiting) {
@@ -118,6 +123,7 @@ JsonObject SummaryJson(const StationCounts& counts, std::int64_t runMs, const st
         .Number("pulled_out", counts.pulledOut)
         .Number("errors", counts.errors)
         .Number("interrupted", counts.interrupted)
+        .Number("not_logged", counts.notLogged)
         .Thousandths("seconds", runMs)
         .Thousandths("paired_per_hour", static_cast<std::int64_t>(PerHour(counts.paired, runMs) * 1000.0));
     if (waiting) {

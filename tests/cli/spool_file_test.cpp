@@ -73,7 +73,7 @@ TEST_F(SpoolFileTest, ALastLineCutShortIsKeptAsideAndTheSpoolGoesOn) {
     std::ofstream(path_, std::ios::binary) << "{\"whole\":1}\n{\"cut sh";
     auto opened = OpenSpoolFile(path_.string());
     ASSERT_TRUE(std::holds_alternative<OpenedSpool>(opened)) << std::get<std::string>(opened);
-    EXPECT_TRUE(std::get<OpenedSpool>(opened).movedUnendedLine);
+    EXPECT_EQ(std::get<OpenedSpool>(opened).unendedLineKeptIn, path_.string() + ".unended");
     EXPECT_EQ(Read(path_), "{\"whole\":1}\n");
     EXPECT_EQ(Read(path_.string() + ".unended"), "{\"cut sh\n");
 }

@@ -383,6 +383,13 @@ TEST(DatabaseSink, ARecordTheSpoolCannotTakeIsAFailure) {
     EXPECT_EQ(run.sink.Put(Record("/dev/a")), "No space left on device");
     EXPECT_EQ(run.sink.Waiting(), 0u);
     EXPECT_EQ(run.sink.Name(), "the spool /state/line-1.spool of the database dbname=line");
+    // What the station keeps on standard error for it is a spool line, to be appended later.
+    std::string kept = run.sink.KeptLine(Record("/dev/a"));
+    ASSERT_TRUE(kept.ends_with('\n'));
+    kept.pop_back();
+    const auto row = RowOfSpoolLine(kept);
+    ASSERT_TRUE(std::holds_alternative<DatabaseRow>(row));
+    EXPECT_EQ(std::get<DatabaseRow>(row)["path"], "/dev/a");
 }
 
 // ---- The station with a database: what waits is counted, said and ends with exit code 8 ----

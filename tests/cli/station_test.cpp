@@ -290,6 +290,65 @@ TEST(StationLog, AFailingLogStopsTheStationAndSaysWhichOutcomeIsMissing) {
     EXPECT_LT(run.clock.now, 60000);
 }
 
+// Once the log fails, the outcomes that finish with the failed one and those that the stop
+// interrupts are not in it: each is printed, and kept on standard error as the record the log
+// would hold; the summary counts them.
+TEST(StationLog, EveryOutcomeThatIsNotInAFailedLogIsKeptOnStandardError) {
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "csv");
+        sim::VirtualHidSystem hid;
+        sim::PopulateScenario(hid);
+        for (int serial = 2; serial <= 4; ++serial) {
+            hid.AddDongle({}, sim::VirtualDonglePath(serial));  // all four pair at the same moment
+        }
+        hid.AddDongle({.pollsPerStage = 1 << 20}, sim::VirtualDonglePath(5));  // still pairing at the stop
+        StationRun run;
+        run.log.failFrom = json ? 1 : 2;  // one record fits
+        QueuedEvents events(run.clock);
+        run.StopAt(100, 60000);
+        std::vector<std::string_view> arguments{"station", "--log", "full.log"};
+        if (json) {
+            arguments.push_back("--json");
+        }
+        EXPECT_EQ(run.Run(Parsed(arguments), hid, events), ToInt(ExitCode::LogFailed));
+        const std::vector<std::string> logged = run.log.Lines();
+        ASSERT_EQ(logged.size(), json ? 1u : 2u) << run.log.text;
+
+        std::vector<std::string> printed = fixture::SplitLines(run.console.out);
+        ASSERT_EQ(printed.size(), 6u) << run.console.out;  // five outcomes and the summary
+        const std::string summary = printed.back();
+        printed.pop_back();
+        std::vector<std::string> kept;
+        for (const std::string& line : fixture::SplitLines(run.console.err)) {
+            if (!line.starts_with("lunaferctl:")) {
+                kept.push_back(line);
+            }
+        }
+        ASSERT_EQ(kept.size(), 4u) << run.console.err;
+        // Between them, the log and standard error hold every printed outcome once (the records
+        // differ by their paths).
+        std::set<std::string> records(kept.begin(), kept.end());
+        records.insert(logged.back());
+        EXPECT_EQ(records.size(), 5u) << run.console.err;
+        EXPECT_EQ(std::count_if(kept.begin(), kept.end(),
+                                [&](const std::string& r) { return r.find("interrupted") != std::string::npos; }),
+                  1)
+            << run.console.err;
+        if (json) {
+            for (const std::string& line : printed) {
+                EXPECT_TRUE(records.contains(line)) << line;
+            }
+            EXPECT_NE(summary.find("\"not_logged\":4,"), std::string::npos) << summary;
+        } else {
+            EXPECT_NE(summary.find("4 outcomes are not in the log"), std::string::npos) << summary;
+            EXPECT_EQ(
+                std::count_if(printed.begin(), printed.end(),
+                              [](const std::string& line) { return line.find("  paired  ") != std::string::npos; }),
+                4);
+        }
+    }
+}
+
 TEST(StationLog, JsonLinesCarryTheSameFieldsWithoutAHeader) {
     sim::VirtualHidSystem hid;
     sim::PopulateScenario(hid);
