@@ -27,8 +27,8 @@ constexpr CommandEntry COMMANDS[] = {
      "pair every dongle that is plugged in, one after another and several at once,\n"
      "until Ctrl+C; a line (and a log record) per outcome"},
     {"report", Command::Report,
-     "a station's --log per station and hour (or --since/--until): paired, failed, timed out,\n"
-     "pulled out, errors, the yield and the median time to pair"},
+     "a station's --log per station and hour (or --since/--until): paired, failed,\n"
+     "timed out, pulled out, errors, the yield and the median time to pair"},
     {"help", Command::Help, "show this text"},
 };
 
