@@ -16,12 +16,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+const Libpq& Pq() {
+    return LoadedLibpq();
+}
+
 // How long a connection may take when connect_timeout does not say, and one statement.
 constexpr int DEFAULT_CONNECT_S = 10;
 constexpr auto STATEMENT_BOUND = std::chrono::seconds(30);
 
 struct OptionsDeleter {
-    void operator()(PQconninfoOption* options) const { PQconninfoFree(options); }
+    void operator()(PQconninfoOption* options) const { Pq().PQconninfoFree(options); }
 };
 using OptionList = std::unique_ptr<PQconninfoOption, OptionsDeleter>;
 
@@ -63,19 +67,22 @@ std::string OneLine(std::string_view message) {
 }
 
 std::variant<Target, std::string> DescribeTarget(const std::string& conninfo) {
+    if (auto loaded = LoadLibpq(); std::holds_alternative<std::string>(loaded)) {
+        return "--log names a database, but " + std::get<std::string>(loaded) + ".";
+    }
     char* error = nullptr;
     // A URI that held a password was refused before this: libpq's message, which may quote the
     // URI, quotes nothing secret.
-    const OptionList given(PQconninfoParse(conninfo.c_str(), &error));
+    const OptionList given(Pq().PQconninfoParse(conninfo.c_str(), &error));
     if (!given) {
         std::string message = error != nullptr ? OneLine(error) : std::string("out of memory");
-        PQfreemem(error);
-        return "--log: the database's address cannot be read: " + message;
+        Pq().PQfreemem(error);
+        return "--log: the database's address cannot be read: " + message + ".";
     }
     if (ValueOf(given.get(), "password") != nullptr || ValueOf(given.get(), "sslpassword") != nullptr) {
-        return std::string("--log: the database's address holds a password: put it in ~/.pgpass instead");
+        return std::string("--log: the database's address holds a password: put it in ~/.pgpass instead.");
     }
-    const OptionList defaults(PQconndefaults());  // the PG* variables and libpq's own defaults
+    const OptionList defaults(Pq().PQconndefaults());  // the PG* variables and libpq's own defaults
     const auto value = [&](std::string_view keyword) -> std::string {
         const char* v = ValueOf(given.get(), keyword);
         v = v != nullptr ? v : ValueOf(defaults.get(), keyword);
@@ -113,7 +120,7 @@ Connection::~Connection() {
 
 void Connection::Close() {
     if (conn_ != nullptr) {
-        PQfinish(conn_);
+        Pq().PQfinish(conn_);
         conn_ = nullptr;
     }
 }
@@ -135,7 +142,8 @@ Connection::Wait Connection::AwaitSocket(bool forWriting, Clock::time_point unti
         if (left <= 0) {
             return Wait::TimedOut;
         }
-        pollfd fds[2] = {{PQsocket(conn_), static_cast<short>(forWriting ? POLLOUT : POLLIN), 0}, {wakeFd_, POLLIN, 0}};
+        pollfd fds[2] = {{Pq().PQsocket(conn_), static_cast<short>(forWriting ? POLLOUT : POLLIN), 0},
+                         {wakeFd_, POLLIN, 0}};
         const int ready = ::poll(fds, wakeFd_ >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left, 1000)));
         if (ready < 0 && errno != EINTR) {
             return Wait::Failed;
@@ -150,13 +158,16 @@ Connection::Wait Connection::AwaitSocket(bool forWriting, Clock::time_point unti
 }
 
 std::string Connection::Failure(std::string_view what) const {
-    const char* message = conn_ != nullptr ? PQerrorMessage(conn_) : nullptr;
+    const char* message = conn_ != nullptr ? Pq().PQerrorMessage(conn_) : nullptr;
     std::string text = message != nullptr ? OneLine(message) : std::string();
     return text.empty() ? std::string(what) : text;
 }
 
 std::optional<std::string> Connection::Open(const std::string& conninfo) {
     Close();
+    if (auto loaded = LoadLibpq(); std::holds_alternative<std::string>(loaded)) {
+        return std::get<std::string>(loaded);
+    }
     // Ours first and the address's after, so that what the user gave wins; the texts are UTF-8.
     std::vector<const char*> keywords = {"fallback_application_name"};
     std::vector<const char*> values = {"lunaferctl"};
@@ -168,14 +179,14 @@ std::optional<std::string> Connection::Open(const std::string& conninfo) {
     values.push_back("UTF8");
     keywords.push_back(nullptr);
     values.push_back(nullptr);
-    conn_ = PQconnectStartParams(keywords.data(), values.data(), 1);
+    conn_ = Pq().PQconnectStartParams(keywords.data(), values.data(), 1);
     if (conn_ == nullptr) {
         return std::string("out of memory");
     }
-    PQsetNoticeProcessor(conn_, &OnNotice, nullptr);
+    Pq().PQsetNoticeProcessor(conn_, &OnNotice, nullptr);
     int timeoutS = DEFAULT_CONNECT_S;
     {
-        const OptionList used(PQconninfo(conn_));
+        const OptionList used(Pq().PQconninfo(conn_));
         if (const char* timeout = ValueOf(used.get(), "connect_timeout");
             timeout != nullptr && std::atoi(timeout) > 0) {
             timeoutS = std::max(2, std::atoi(timeout));  // libpq's own floor
@@ -183,7 +194,7 @@ std::optional<std::string> Connection::Open(const std::string& conninfo) {
     }
     const Clock::time_point until = Clock::now() + std::chrono::seconds(timeoutS);
     PostgresPollingStatusType status = PGRES_POLLING_WRITING;
-    while (PQstatus(conn_) != CONNECTION_BAD && status != PGRES_POLLING_OK && status != PGRES_POLLING_FAILED) {
+    while (Pq().PQstatus(conn_) != CONNECTION_BAD && status != PGRES_POLLING_OK && status != PGRES_POLLING_FAILED) {
         const Wait wait = AwaitSocket(status == PGRES_POLLING_WRITING, until);
         if (wait == Wait::TimedOut) {
             Close();
@@ -193,9 +204,9 @@ std::optional<std::string> Connection::Open(const std::string& conninfo) {
             Close();
             return std::string(wait == Wait::Interrupted ? "interrupted" : "the wait for it failed");
         }
-        status = PQconnectPoll(conn_);
+        status = Pq().PQconnectPoll(conn_);
     }
-    if (PQstatus(conn_) != CONNECTION_OK) {
+    if (Pq().PQstatus(conn_) != CONNECTION_OK) {
         std::string why = Failure("the connection failed");
         Close();
         return why;
@@ -208,7 +219,7 @@ std::string Connection::Shown() const {
     if (conn_ == nullptr) {
         return {};
     }
-    const OptionList used(PQconninfo(conn_));
+    const OptionList used(Pq().PQconninfo(conn_));
     std::string shown;
     for (const PQconninfoOption* o = used.get(); o != nullptr && o->keyword != nullptr; ++o) {
         // What differs from libpq's built-in defaults, never a password.
@@ -228,20 +239,20 @@ std::optional<std::string> Connection::Send(std::string_view sql, const Params& 
     const std::string text(sql);
     int sent = 0;
     if (params.empty()) {
-        sent = PQsendQuery(conn_, text.c_str());
+        sent = Pq().PQsendQuery(conn_, text.c_str());
     } else {
         std::vector<const char*> values;
         for (const std::optional<std::string>& param : params) {
             values.push_back(param ? param->c_str() : nullptr);
         }
-        sent = PQsendQueryParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                                 nullptr, 0);
+        sent = Pq().PQsendQueryParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                                      nullptr, nullptr, 0);
     }
     if (sent != 1) {
         return Failure("the statement could not be sent");
     }
     // A statement that does not fit the socket's buffer at once is flushed as it drains.
-    while (PQflush(conn_) == 1) {
+    while (Pq().PQflush(conn_) == 1) {
         if (AwaitSocket(true, Clock::now() + STATEMENT_BOUND) != Wait::Ready) {
             return std::string("the statement could not be sent in time");
         }
@@ -250,7 +261,7 @@ std::optional<std::string> Connection::Send(std::string_view sql, const Params& 
 }
 
 std::variant<Result, std::string> Connection::NextResult(Clock::time_point until) {
-    while (PQisBusy(conn_) != 0) {
+    while (Pq().PQisBusy(conn_) != 0) {
         const Wait wait = AwaitSocket(false, until);
         if (wait == Wait::TimedOut) {
             return std::string("no answer within 30 s");
@@ -258,11 +269,11 @@ std::variant<Result, std::string> Connection::NextResult(Clock::time_point until
         if (wait != Wait::Ready) {
             return std::string(wait == Wait::Interrupted ? "interrupted" : "the wait for it failed");
         }
-        if (PQconsumeInput(conn_) != 1) {
+        if (Pq().PQconsumeInput(conn_) != 1) {
             return Failure("the connection was lost");
         }
     }
-    return Result(PQgetResult(conn_));
+    return Result(Pq().PQgetResult(conn_));
 }
 
 std::variant<Result, std::string> Connection::Run(std::string_view sql, const Params& params) {
@@ -281,9 +292,9 @@ std::variant<Result, std::string> Connection::Run(std::string_view sql, const Pa
         if (!result) {
             break;
         }
-        const ExecStatusType status = PQresultStatus(result.get());
+        const ExecStatusType status = Pq().PQresultStatus(result.get());
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && !error) {
-            const char* message = PQresultErrorMessage(result.get());
+            const char* message = Pq().PQresultErrorMessage(result.get());
             error = message != nullptr && *message != '\0' ? OneLine(message) : Failure("the statement failed");
         }
         last = std::move(result);
@@ -302,7 +313,7 @@ std::optional<std::string> Connection::RunRows(std::string_view sql, const Param
     if (std::optional<std::string> error = Send(sql, params)) {
         return error;
     }
-    PQsetSingleRowMode(conn_);
+    Pq().PQsetSingleRowMode(conn_);
     std::optional<std::string> error;
     for (;;) {
         auto next = NextResult(Clock::now() + STATEMENT_BOUND);
@@ -313,13 +324,13 @@ std::optional<std::string> Connection::RunRows(std::string_view sql, const Param
         if (!result) {
             return error;
         }
-        const ExecStatusType status = PQresultStatus(result.get());
+        const ExecStatusType status = Pq().PQresultStatus(result.get());
         if (status == PGRES_SINGLE_TUPLE) {
             if (!error) {
                 onRow(*result);
             }
         } else if (status != PGRES_TUPLES_OK && !error) {
-            const char* message = PQresultErrorMessage(result.get());
+            const char* message = Pq().PQresultErrorMessage(result.get());
             error = message != nullptr && *message != '\0' ? OneLine(message) : Failure("the query failed");
         }
     }

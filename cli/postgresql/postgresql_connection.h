@@ -1,7 +1,5 @@
 #pragma once
 
-#include <libpq-fe.h>
-
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -11,6 +9,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "cli/postgresql/libpq.h"
 
 namespace lunafer::cli::postgresql {
 
@@ -26,7 +26,7 @@ struct Target {
 std::variant<Target, std::string> DescribeTarget(const std::string& conninfo);
 
 struct ResultDeleter {
-    void operator()(PGresult* result) const { PQclear(result); }
+    void operator()(PGresult* result) const { LoadedLibpq().PQclear(result); }
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 

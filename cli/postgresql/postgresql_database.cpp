@@ -7,6 +7,10 @@
 namespace lunafer::cli::postgresql {
 namespace {
 
+const Libpq& Pq() {
+    return LoadedLibpq();
+}
+
 std::optional<std::int64_t> WholeNumber(const char* text) {
     std::int64_t value = 0;
     const std::string_view view(text);
@@ -31,20 +35,20 @@ std::variant<FoundSchema, std::string> FindSchema(Connection& connection) {
         return *why;
     }
     const PGresult* found = std::get<Result>(tables).get();
-    if (PQntuples(found) != 1 || PQnfields(found) != 2) {
+    if (Pq().PQntuples(found) != 1 || Pq().PQnfields(found) != 2) {
         return std::string("the database's answer about its tables cannot be read");
     }
     FoundSchema schema;
-    schema.schemaTable = std::string_view(PQgetvalue(found, 0, 0)) == "t";
-    schema.recordTable = std::string_view(PQgetvalue(found, 0, 1)) == "t";
+    schema.schemaTable = std::string_view(Pq().PQgetvalue(found, 0, 0)) == "t";
+    schema.recordTable = std::string_view(Pq().PQgetvalue(found, 0, 1)) == "t";
     if (schema.schemaTable) {
         auto versions = connection.Run(SelectVersionStatement());
         if (const auto* why = std::get_if<std::string>(&versions)) {
             return *why;
         }
         const PGresult* rows = std::get<Result>(versions).get();
-        if (PQntuples(rows) == 1 && PQnfields(rows) == 1 && PQgetisnull(rows, 0, 0) == 0) {
-            schema.version = PQgetvalue(rows, 0, 0);
+        if (Pq().PQntuples(rows) == 1 && Pq().PQnfields(rows) == 1 && Pq().PQgetisnull(rows, 0, 0) == 0) {
+            schema.version = Pq().PQgetvalue(rows, 0, 0);
         }
     }
     return schema;
@@ -121,14 +125,14 @@ std::optional<std::string> PostgresRecordSource::Read(const ReportPeriod& period
     std::size_t unreadable = 0;
     std::optional<std::string> error = connection.RunRows(
         ReportStatement(), {bound(period.sinceS), bound(period.untilS), period.station}, [&](const PGresult& row) {
-            const std::optional<std::int64_t> timeS = WholeNumber(PQgetvalue(&row, 0, 1));
-            const std::optional<StationResult> result = StationResultOfName(PQgetvalue(&row, 0, 2));
-            const std::optional<std::int64_t> ms = WholeNumber(PQgetvalue(&row, 0, 3));
+            const std::optional<std::int64_t> timeS = WholeNumber(Pq().PQgetvalue(&row, 0, 1));
+            const std::optional<StationResult> result = StationResultOfName(Pq().PQgetvalue(&row, 0, 2));
+            const std::optional<std::int64_t> ms = WholeNumber(Pq().PQgetvalue(&row, 0, 3));
             if (!timeS || !result || !ms) {
                 ++unreadable;
                 return;
             }
-            each(ReportRecord{PQgetvalue(&row, 0, 0), *timeS, *result, *ms});
+            each(ReportRecord{Pq().PQgetvalue(&row, 0, 0), *timeS, *result, *ms});
         });
     if (error) {
         return "the records of the database " + shown_ + " could not be read: " + *error;

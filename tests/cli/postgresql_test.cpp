@@ -18,6 +18,10 @@ namespace {
 
 using lunafer::testing::AwaitWithin;
 
+const Libpq& Pq() {
+    return LoadedLibpq();  // loaded by the first Open
+}
+
 class PostgresTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,18 +42,18 @@ protected:
             "detail FROM lunafer_station_record WHERE record_id = $1",
             {id});
         std::vector<std::optional<std::string>> values;
-        if (const Result* result = std::get_if<Result>(&run); result && PQntuples(result->get()) == 1) {
-            for (int i = 0; i < PQnfields(result->get()); ++i) {
-                values.push_back(PQgetisnull(result->get(), 0, i)
+        if (const Result* result = std::get_if<Result>(&run); result && Pq().PQntuples(result->get()) == 1) {
+            for (int i = 0; i < Pq().PQnfields(result->get()); ++i) {
+                values.push_back(Pq().PQgetisnull(result->get(), 0, i)
                                      ? std::nullopt
-                                     : std::optional<std::string>(PQgetvalue(result->get(), 0, i)));
+                                     : std::optional<std::string>(Pq().PQgetvalue(result->get(), 0, i)));
             }
         }
         return values;
     }
     std::string Count() {
         auto run = admin_.Run("SELECT count(*) FROM lunafer_station_record");
-        return std::holds_alternative<Result>(run) ? PQgetvalue(std::get<Result>(run).get(), 0, 0) : "?";
+        return std::holds_alternative<Result>(run) ? Pq().PQgetvalue(std::get<Result>(run).get(), 0, 0) : "?";
     }
 
     Connection admin_;
@@ -118,7 +122,7 @@ TEST_F(PostgresTest, ATableOfThatNameThatIsNotOursIsLeftAlone) {
         "SELECT count(*) FROM information_schema.columns WHERE table_name = "
         "'lunafer_station_record'");
     ASSERT_TRUE(std::holds_alternative<Result>(columns));
-    EXPECT_STREQ(PQgetvalue(std::get<Result>(columns).get(), 0, 0), "1");
+    EXPECT_STREQ(Pq().PQgetvalue(std::get<Result>(columns).get(), 0, 0), "1");
 }
 
 TEST_F(PostgresTest, AWaitCutShortFromAnotherThreadEndsAtOnce) {
@@ -131,7 +135,7 @@ TEST_F(PostgresTest, AWaitCutShortFromAnotherThreadEndsAtOnce) {
         const bool running = !watcher.Open("") && AwaitWithin(std::chrono::seconds(20), [&watcher] {
             auto run = watcher.Run("SELECT count(*) FROM pg_stat_activity WHERE query = 'SELECT pg_sleep(20)'");
             return std::holds_alternative<Result>(run) &&
-                   std::string_view(PQgetvalue(std::get<Result>(run).get(), 0, 0)) == "1";
+                   std::string_view(Pq().PQgetvalue(std::get<Result>(run).get(), 0, 0)) == "1";
         });
         EXPECT_TRUE(running);
         connection.Interrupt();

@@ -385,8 +385,35 @@ def group_report():
         check("report, no file", rc == 8 and "cannot be opened: No such file or directory" in err, err)
 
 
+def group_nolibpq():
+    """Without libpq (hidden in a mount namespace of the test's own): a database is refused with
+    what to install, exit code 2; every other command runs as ever, since libpq is loaded only when
+    a database is used."""
+    found = subprocess.run(["ldconfig", "-p"], capture_output=True, text=True).stdout
+    paths = sorted({line.split("=>")[-1].strip() for line in found.splitlines() if "libpq.so.5 " in line})
+    if not paths or not shutil.which("unshare"):
+        print("SKIP: no libpq.so.5 in ldconfig's cache, or no unshare")
+        return checks.SKIP
+    hide = " && ".join(f"mount --bind /dev/null {path}" for path in paths)
+    probe = subprocess.run(["unshare", "--mount", "--", "sh", "-c", hide], capture_output=True, text=True)
+    if probe.returncode != 0:
+        print("SKIP: cannot make a mount namespace here (needs root): " + probe.stderr.strip())
+        return checks.SKIP
+
+    def without_libpq(*args):
+        return checks.run(["unshare", "--mount", "--", "sh", "-c", hide + ' && exec "$0" "$@"', EXE, *args])
+
+    for args in (["--simulate", "station", "--log", "postgresql:"], ["report", "--log", "postgresql://db/line"]):
+        rc, out, err = without_libpq(*args)
+        check(f"no libpq: {args[-3:]}", rc == 2 and "libpq.so.5) cannot be loaded" in err and
+              "apt install libpq5" in err and out == "", f"exit {rc}: {err}")
+    rc, out, err = without_libpq("--simulate", "status")
+    check("no libpq: status", rc == 0 and "Pairing" in out, f"exit {rc}: {err}")
+    return 0
+
+
 GROUPS = {"fields": group_fields, "hostile": group_hostile, "restart": group_restart, "kill": group_kill,
-          "refused": group_refused, "four": group_four, "report": group_report}
+          "refused": group_refused, "four": group_four, "report": group_report, "nolibpq": group_nolibpq}
 
 if __name__ == "__main__":
     sys.exit(checks.run_group(GROUPS, sys.argv[2], "station database " + sys.argv[2]))
