@@ -15,11 +15,13 @@
 #include "app/cli/platform_log_file.h"
 #include "app/cli/platform_spool_file.h"
 #include "app/cli/system_clock.h"
+#include "app/cli/terminal.h"
 #include "cli/station/database_sink.h"
 #include "cli/station/log_file_sink.h"
 #include "cli/station/log_target.h"
 #include "cli/station/spool_place.h"
 #include "cli/station/station.h"
+#include "cli/station/station_board.h"
 #include "cli/station/station_recording.h"
 #include "cli/station/station_replay.h"
 #include "hid/dongle_exchange.h"
@@ -95,7 +97,15 @@ int ReplayedStation(const Options& options, Console& console, RecordSink* log, C
     setup.sessionHid = [&session](std::uint32_t turn) {
         return std::make_shared<record::ReplayHidSystem>(session, turn);
     };
-    return RunStation(options, setup);
+    const int code = RunStation(options, setup);
+    // The station ended by itself, but the recording holds more: it went another way.
+    if (code == ToInt(ExitCode::Ok) && !real.Interrupted()) {
+        if (const std::optional<record::ReadError> left = session.LeftUnplayed()) {
+            console.Err("lunaferctl: " + record::DepartureText("station", shownFile, *left) + "\n");
+            return ToInt(ExitCode::Usage);
+        }
+    }
+    return code;
 }
 
 // Where the station's records go, and what they go through; the sink is made last, so it goes first.
@@ -126,6 +136,14 @@ std::optional<std::string> EnvironmentVariable(const char* name) {
 // The log file. Returns the exit code when it cannot be opened.
 std::optional<int> OpenLog(const Options& options, Console& console, Records& records) {
     auto opened = OpenLogFile(*options.logPath);
+    if (std::holds_alternative<std::string>(opened) && InterruptRequested()) {
+        // Ctrl+C or SIGTERM while the open waited (a FIFO nobody reads): the station ends as
+        // it always does on them.
+        console.Err("lunaferctl: Stopped while the log " + ShownArgument(*options.logPath) +
+                    " was being opened; the station did not start.\n");
+        console.Out(options.json ? SummaryJson({}, 0).str() + "\n" : SummaryText({}, 0));
+        return ToInt(ExitCode::Ok);
+    }
     if (const auto* error = std::get_if<std::string>(&opened)) {
         console.Err("lunaferctl: Cannot open the log " + ShownArgument(*options.logPath) + ": " + *error +
                     ". Give a --log file that may be written, then start the station again.\n");
