@@ -290,7 +290,8 @@ def group_refused():
             station = Station(["--sim-arrivals", "3", *SIM, "--log", "postgresql:", "--station-name", "line-1",
                                "--verbose"], station_env(db, case_state, **extra))
             station.wait_for(lambda s: len(s.outcomes()) >= 3 and says in s.stderr())
-            code = station.finish()
+            # SIGTERM (a service manager's stop) ends the station as Ctrl+C does.
+            code = station.finish(signal.SIGTERM if name == "unreachable" else signal.SIGINT)
             err = station.stderr()
             out = "".join(station.out)
             check(name, code == 8, f"exit {code}: {err[-2000:]}")
