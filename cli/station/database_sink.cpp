@@ -11,6 +11,11 @@ std::string Records(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " record" : " records");
 }
 
+// "1 record ... waits", "2 records ... wait".
+std::string Wait(std::size_t count) {
+    return count == 1 ? " waits" : " wait";
+}
+
 }  // namespace
 
 DatabaseSink::DatabaseSink(RecordDatabase& database, SpoolFile& spool, Setup setup)
@@ -42,8 +47,8 @@ std::optional<std::string> DatabaseSink::Begin() {
         const std::lock_guard lock(mutex_);
         waiting_ = count;
         if (count > 0) {
-            notices_.push_back(Records(count) + " of an earlier run wait in the spool " + setup_.spoolPath +
-                               ": they go to the database " + setup_.database + " first.");
+            notices_.push_back(Records(count) + " of an earlier run" + Wait(count) + " in the spool " +
+                               setup_.spoolPath + ": they go to the database " + setup_.database + " first.");
         }
     }
     diag::Debug(diag::Category::Station, [&] {
@@ -163,8 +168,8 @@ void DatabaseSink::Sent(std::uint64_t next) {
         failing_ = false;
         lastFailure_.clear();
         delayMs_ = setup_.retry.firstMs;
-        notices_.push_back("The database " + setup_.database + " takes records again; " + Records(waiting_) +
-                           " still wait in the spool.");
+        notices_.push_back("The database " + setup_.database + " takes records again; " + Records(waiting_) + " still" +
+                           Wait(waiting_) + " in the spool.");
     }
     if (waiting_ == 0) {
         if (std::optional<std::string> error = spool_.Clear()) {
@@ -182,7 +187,7 @@ void DatabaseSink::Failed(const std::string& why) {
     diag::Debug(diag::Category::Station, [&] { return "the database did not take a record: " + why; });
     if (!failing_ || why != lastFailure_) {
         notices_.push_back("The database " + setup_.database + " does not take the records: " + why + ". " +
-                           Records(waiting_) + " wait in the spool " + setup_.spoolPath +
+                           Records(waiting_) + Wait(waiting_) + " in the spool " + setup_.spoolPath +
                            "; the station goes on and sends them when it answers.");
     }
     failing_ = true;

@@ -60,7 +60,8 @@ public:
 private:
     using Time = std::chrono::steady_clock::time_point;
     void Write();
-    // The next line's row, or why it cannot be sent.
+    // The row of the spool's line at `offset` and where the next line starts; why it cannot be
+    // sent otherwise, or an empty text at the spool's end.
     std::variant<std::pair<DatabaseRow, std::uint64_t>, std::string> Next(std::uint64_t offset);
     void Failed(const std::string& why);  // with mutex_ held
     void Sent(std::uint64_t next);        // with mutex_ held
