@@ -61,6 +61,14 @@ class Cluster:
             os.chown(path, user.pw_uid, user.pw_gid)
 
     def __enter__(self):
+        try:
+            self._set_up()
+        except BaseException:
+            self.__exit__()  # a server half made leaves no process and no folder behind
+            raise
+        return self
+
+    def _set_up(self):
         os.chmod(self.folder, 0o755)  # the server's user goes through it to its own parts
         os.mkdir(self.socket, 0o755)
         self._own(self.socket)
@@ -93,7 +101,6 @@ class Cluster:
         os.chmod(self.pgpass, 0o600)
         self.start()
         self.sql(f"CREATE DATABASE {DATABASE}", database="postgres")
-        return self
 
     def __exit__(self, *exc):
         self.stop()
