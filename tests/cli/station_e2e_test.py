@@ -26,9 +26,11 @@ FIELDS = ["time", "path", "info1", "info2", "outcome", "dongle_par1", "dongle_pa
 OUTCOMES = {"paired", "failed", "timeout", "pulled-out", "error", "interrupted"}
 
 
-def start(*args):
-    return subprocess.Popen([EXE, "--simulate", "station"] + list(args), stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, text=True)
+def start(*args, prefix=()):
+    """A simulated station with `args`, run by the command `prefix` where one is given; in a process
+    group of its own, so that it ends with what the prefix starts."""
+    return subprocess.Popen([*prefix, EXE, "--simulate", "station", *args], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, start_new_session=True)
 
 
 def finish(process, bound_s):
@@ -36,7 +38,7 @@ def finish(process, bound_s):
     try:
         return process.communicate(timeout=bound_s)
     except subprocess.TimeoutExpired:
-        process.kill()
+        os.killpg(process.pid, signal.SIGKILL)
         return process.communicate()
 
 
@@ -145,40 +147,58 @@ def group_devfull():
     check("devfull", "The station stopped" in err, err)
 
 
+# Mounts a tmpfs with the options $1 on the folder $2 and runs the rest of the line there; then
+# copies what the folder holds to $2.after, where the test reads it once the namespace is gone.
+ON_TMPFS = 'mount -t tmpfs -o "$1" tmpfs "$2" || exit 77; d=$2; shift 2; "$@"; s=$?; cp -a "$d/." "$d.after"; exit $s'
+
+
+def mount_namespace():
+    """The command that runs a program in a mount namespace of its own: as root, root's; as another
+    user, that of an unprivileged user namespace, where the user is root over its own mounts alone."""
+    if os.geteuid() == 0:
+        return ["unshare", "--mount"]
+    return ["unshare", "--user", "--map-root-user", "--mount"]
+
+
 @contextlib.contextmanager
 def tmpfs(options):
-    """A folder with a tmpfs mounted on it with `options`; None where that is not allowed (needs root)."""
+    """(folder, prefix): a folder, and the command prefix that runs a program with a tmpfs mounted on
+    that folder with `options`, in a mount namespace of its own (so no mount outlives the test);
+    after the program, the folder's files are in folder + ".after". (None, why) where this machine
+    lets this user make no such namespace."""
     with tempfile.TemporaryDirectory() as directory:
-        if subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", directory], capture_output=True).returncode:
-            yield None
-            return
-        try:
-            yield directory
-        finally:
-            subprocess.run(["umount", directory])
+        folder = os.path.join(directory, "fs")
+        os.mkdir(folder)
+        os.mkdir(folder + ".after")
+        prefix = [*mount_namespace(), "sh", "-c", ON_TMPFS, "on_tmpfs", options, folder]
+        probe = subprocess.run([*prefix, "true"], capture_output=True, text=True)
+        if probe.returncode:
+            yield None, f"cannot mount a tmpfs in a namespace of its own here ({probe.stderr.strip()})"
+        else:
+            yield folder, prefix
 
 
 def group_fullfs():
-    with tmpfs("size=4k") as directory:
+    with tmpfs("size=4k") as (directory, prefix):
         if directory is None:
-            print("SKIP: cannot mount a small tmpfs here (needs root)")
+            print(f"SKIP: {prefix}")
             return SKIP
         log = os.path.join(directory, "station.csv")
-        process = start("--sim-arrivals", "200", "--sim-gap", "20", "--log", log)
+        process = start("--sim-arrivals", "200", "--sim-gap", "20", "--log", log, prefix=prefix)
         out, err = finish(process, 120)
         check("fullfs", process.returncode == 8, f"exit {process.returncode}: {err}")
         check("fullfs", "No space left on device" in err and "is not in it" in err, err)
-        rows = log_rows("fullfs", log)
+        rows = log_rows("fullfs", directory + ".after/station.csv")
         check("fullfs", len(rows) >= 5, f"{len(rows)} records")
     return 0
 
 
 def group_readonly():
-    with tmpfs("ro") as directory:
+    with tmpfs("ro") as (directory, prefix):
         if directory is None:
-            print("SKIP: cannot mount a read-only tmpfs here (needs root)")
+            print(f"SKIP: {prefix}")
             return SKIP
-        process = start("--sim-arrivals", "1", "--log", os.path.join(directory, "station.csv"))
+        process = start("--sim-arrivals", "1", "--log", os.path.join(directory, "station.csv"), prefix=prefix)
         out, err = finish(process, 60)
         check("readonly", process.returncode == 8, f"exit {process.returncode}: {err}")
         check("readonly", "Cannot open the log" in err and "Read-only file system" in err, err)
