@@ -1,8 +1,8 @@
 #include "cli/command_set.h"
 #include "cli/connection.h"
-#include "cli/escaped_text.h"
 #include "cli/output.h"
 #include "protocol/commands.h"
+#include "text/shown_text.h"
 #include "ui/texts.h"
 
 namespace lunafer::cli {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "cli/escaped_text.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 

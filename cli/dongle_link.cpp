@@ -2,13 +2,13 @@
 
 #include <utility>
 
-#include "cli/escaped_text.h"
 #include "hid/device_path.h"
 #include "hid/dongle_exchange.h"
 #include "hid/interface_presence.h"
 #include "hid/reply_wait.h"
 #include "hid/report_link.h"
 #include "protocol/commands.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 namespace {

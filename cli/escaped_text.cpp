@@ -1,17 +1,13 @@
 #include "cli/escaped_text.h"
 
 #include "text/device_text.h"
-#include "text/utf8.h"
+#include "text/shown_text.h"
 
 #include <cstdint>
 #include <cstdio>
 
 namespace lunafer::cli {
 namespace {
-
-bool IsControl(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
 
 void AppendHex(std::string& out, const char* format, unsigned value) {
     char buffer[16];
@@ -20,18 +16,6 @@ void AppendHex(std::string& out, const char* format, unsigned value) {
 }
 
 }  // namespace
-
-std::string TerminalText(std::string_view text) {
-    std::string out;
-    for (const char32_t c : DecodeDeviceText(text)) {
-        if (IsControl(c)) {
-            AppendHex(out, "\\x%02X", static_cast<unsigned>(c));
-        } else {
-            AppendUtf8(out, c);
-        }
-    }
-    return out;
-}
 
 std::string JsonString(std::string_view text) {
     std::string out = "\"";
@@ -55,7 +39,7 @@ std::string JsonString(std::string_view text) {
             default:
                 break;
         }
-        if (c >= 0x20 && c < 0x7F) {
+        if (IsPrintableAscii(c)) {
             out.push_back(static_cast<char>(c));
         } else if (c < 0x10000) {
             AppendHex(out, "\\u%04x", static_cast<unsigned>(c));

@@ -5,16 +5,12 @@
 
 namespace lunafer::cli {
 
-// lunaferctl's texts on their way out. Each takes text that is already UTF-8 (the dongle's bytes
-// were decoded once, by the program's DeviceTextRule) and never decodes it again. Should a text
-// not be valid UTF-8 after all (a path as the system gave it), its bytes are read as Latin-1, one
-// character each, so that none is lost.
-
-// For a terminal: UTF-8, with control characters written as \xNN, so a device cannot move the
-// cursor or change the terminal.
-std::string TerminalText(std::string_view text);
-
-// A JSON string literal, quotes included; pure ASCII: every other character becomes \uXXXX.
+// A JSON string literal, quotes included, of a text that is already UTF-8 (the dongle's bytes
+// were decoded once, by the program's DeviceTextRule; it never decodes them again): pure ASCII,
+// every other character \uXXXX, so that no character of it acts on a terminal and a JSON reader
+// gets every character back. Should the text not be valid UTF-8 after all (a path as the system
+// gave it), its bytes are read as Latin-1, one character each, as TerminalText reads them.
+// (The escapes for a terminal, a box and a debug line are text/shown_text.h's.)
 std::string JsonString(std::string_view text);
 
 }  // namespace lunafer::cli

@@ -1,7 +1,7 @@
 #include "cli/command_set.h"
 #include "cli/connection.h"
-#include "cli/escaped_text.h"
 #include "cli/output.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 

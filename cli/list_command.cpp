@@ -2,8 +2,8 @@
 #include <optional>
 
 #include "cli/command_set.h"
-#include "cli/escaped_text.h"
 #include "cli/output.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "lunafer_version.h"
 #include "options/option_table.h"
-#include "text/shown_argument.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 namespace {

@@ -3,11 +3,11 @@
 
 #include "cli/command_set.h"
 #include "cli/connection.h"
-#include "cli/escaped_text.h"
 #include "cli/output.h"
 #include "cli/pairing_progress.h"
 #include "hid/dongle_exchange.h"
 #include "protocol/commands.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 namespace {

@@ -1,9 +1,9 @@
 #include "cli/command_set.h"
 #include "cli/connection.h"
-#include "cli/escaped_text.h"
 #include "cli/failed_polls.h"
 #include "cli/output.h"
 #include "hid/dongle_exchange.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 

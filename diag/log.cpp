@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "text/shown_text.h"
+
 namespace lunafer::diag {
 namespace {
 
@@ -30,23 +32,6 @@ void InstallSink(Sink* sink) {
 bool Enabled(Category category, Level level) {
     const Sink* sink = g_sink.load(std::memory_order_acquire);
     return sink != nullptr && sink->Enabled(category, level);
-}
-
-std::string EscapedLine(std::string_view line) {
-    constexpr char HEX[] = "0123456789abcdef";
-    std::string shown;
-    shown.reserve(line.size());
-    for (const char c : line) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            shown += c;
-        } else {
-            shown += "\\x";
-            shown += HEX[byte >> 4];
-            shown += HEX[byte & 0x0F];
-        }
-    }
-    return shown;
 }
 
 void Write(Category category, Level level, std::string_view line) {

@@ -35,11 +35,9 @@ public:
 void InstallSink(Sink* sink);
 
 bool Enabled(Category category, Level level);
-// Hands the line to the sink with its control characters and bytes outside ASCII written as \xNN
-// (EscapedLine): a path or a recording's text cannot steer the terminal.
+// Hands the line to the sink with every byte outside printable ASCII written as \xNN
+// (EscapedLine, text/shown_text.h): a path or a recording's text cannot steer the terminal.
 void Write(Category category, Level level, std::string_view line);
-
-std::string EscapedLine(std::string_view line);
 
 inline bool DebugOn(Category category) {
     return Enabled(category, Level::Debug);

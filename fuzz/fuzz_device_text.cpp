@@ -1,6 +1,7 @@
 // The dongle's texts on their way out: decoded without losing a byte, shown on a terminal with no
-// control character left in, and written as a JSON string that is valid, ASCII and reads back as
-// the same characters.
+// control character or bidi control left in, and written as a JSON string that is valid, ASCII and
+// reads back as the same characters. The same bytes as a user's argument and as a debug line:
+// shown by the same rule.
 #include <cstdio>
 
 #include "cli/escaped_text.h"
@@ -8,6 +9,7 @@
 #include "fuzz/json_check.h"
 #include "fuzz/utf8_check.h"
 #include "text/device_text.h"
+#include "text/shown_text.h"
 
 using namespace lunafer;
 
@@ -25,24 +27,63 @@ void CheckDecoded(std::string_view bytes, const std::u32string& text) {
     }
 }
 
-// Valid UTF-8 without a control character; each of the text's control characters is written as
-// \xNN, every other character as itself.
+// Valid UTF-8 without a character that must not be shown raw; each of them is written as \xNN
+// (below U+0100) or \uNNNN, every other character as itself.
 void CheckTerminal(const std::u32string& text, const std::string& shown) {
     fuzz::Check(fuzz::IsUtf8(shown));
     for (const char32_t c : DecodeDeviceText(shown)) {
-        fuzz::Check(!fuzz::IsTerminalControl(c));
+        fuzz::Check(!fuzz::IsUnshown(c));
     }
     std::string expected;
     for (const char32_t c : text) {
-        if (fuzz::IsTerminalControl(c)) {
+        if (fuzz::IsUnshown(c)) {
             char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
+            std::snprintf(escaped, sizeof escaped, c < 0x100 ? "\\x%02X" : "\\u%04X", static_cast<unsigned>(c));
             expected += escaped;
         } else {
             expected += fuzz::EncodeUtf8(std::u32string(1, c));
         }
     }
     fuzz::Check(shown == expected);
+}
+
+// A user's argument: valid UTF-8 is shown as a terminal shows it; any other bytes leave valid
+// UTF-8 with nothing unshown, and so does the wide form of the text's characters.
+void CheckArgument(std::string_view bytes, const std::u32string& text) {
+    const std::string shown = ShownArgument(bytes);
+    fuzz::Check(fuzz::IsUtf8(shown));
+    for (const char32_t c : DecodeDeviceText(shown)) {
+        fuzz::Check(!fuzz::IsUnshown(c));
+    }
+    if (fuzz::IsUtf8(bytes)) {
+        fuzz::Check(shown == TerminalText(bytes));
+    }
+    std::wstring wide;
+    for (const char32_t c : text) {
+        if (sizeof(wchar_t) == 2 && c >= 0x10000) {
+            wide.push_back(static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10)));
+            wide.push_back(static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            wide.push_back(static_cast<wchar_t>(c));
+        }
+    }
+    for (const wchar_t c : ShownArgument(wide)) {
+        fuzz::Check(!fuzz::IsUnshown(static_cast<char32_t>(c)));
+    }
+}
+
+// A debug line: printable ASCII only, each other byte as the four characters \xNN.
+void CheckLine(std::string_view bytes) {
+    const std::string line = EscapedLine(bytes);
+    std::size_t expected = 0;
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        expected += byte >= 0x20 && byte < 0x7F ? 1 : 4;
+    }
+    fuzz::Check(line.size() == expected);
+    for (const char c : line) {
+        fuzz::Check(static_cast<std::uint8_t>(c) >= 0x20 && static_cast<std::uint8_t>(c) < 0x7F);
+    }
 }
 
 void CheckJson(const std::u32string& text, const std::string& json) {
@@ -64,9 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // never decodes it a second time.
     const std::string decoded = Utf8OrLatin1(DeviceBytes(std::string(bytes)));
     fuzz::Check(fuzz::IsUtf8(decoded) && DecodeDeviceText(decoded) == text);
-    fuzz::Check(cli::TerminalText(decoded) == cli::TerminalText(bytes));
+    fuzz::Check(TerminalText(decoded) == TerminalText(bytes));
     fuzz::Check(cli::JsonString(decoded) == cli::JsonString(bytes));
-    CheckTerminal(text, cli::TerminalText(bytes));
+    CheckTerminal(text, TerminalText(bytes));
     CheckJson(text, cli::JsonString(bytes));
+    CheckArgument(bytes, text);
+    CheckLine(bytes);
     return 0;
 }

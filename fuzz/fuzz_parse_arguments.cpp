@@ -1,10 +1,13 @@
 // lunaferctl's argument parser on any argument list: no crash, a usage error that points to the
-// help, and options that stay within what the commands rely on.
+// help and shows the arguments it names escaped, and options that stay within what the commands
+// rely on.
 #include <variant>
 #include <vector>
 
 #include "cli/options.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/utf8_check.h"
+#include "text/device_text.h"
 
 using namespace lunafer;
 
@@ -40,6 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto parsed = cli::ParseArguments(arguments);
     if (const auto* error = std::get_if<cli::UsageError>(&parsed)) {
         fuzz::Check(error->message.ends_with("\nTry 'lunaferctl --help'."));
+        // The arguments it names are escaped: nothing in it steers or reorders the terminal.
+        fuzz::Check(fuzz::IsUtf8(error->message));
+        for (const char32_t c : DecodeDeviceText(error->message)) {
+            fuzz::Check(c == '\n' || !fuzz::IsUnshown(c));
+        }
         return 0;
     }
     const cli::Options& options = std::get<cli::Options>(parsed);

@@ -72,4 +72,20 @@ constexpr bool IsTerminalControl(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
+// What no text shown to a person carries raw besides: the bidi controls, which reorder the line,
+// the zero-width space and no-break space, which hide, and the line and paragraph separators.
+constexpr bool IsUnshown(char32_t c) {
+    constexpr char32_t UNSHOWN[] = {0x061C, 0x200B, 0x200E, 0x200F, 0x2028, 0x2029, 0x202A, 0x202B,
+                                    0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0xFEFF};
+    if (IsTerminalControl(c)) {
+        return true;
+    }
+    for (const char32_t u : UNSHOWN) {
+        if (c == u) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace lunafer::fuzz

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "text/shown_argument.h"
+#include "text/shown_text.h"
 
 namespace lunafer::options {
 namespace {

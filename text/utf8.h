@@ -8,9 +8,14 @@
 
 namespace lunafer {
 
-// One UTF-8 sequence starting at `at`, strictly: no overlong forms, no surrogates, at most U+10FFFF.
-// None, and `at` unchanged, when the bytes there are not one.
-inline std::optional<char32_t> NextUtf8(std::string_view bytes, std::size_t& at) {
+// Whether a sequence may encode a surrogate (U+D800 to U+DFFF). UTF-8 never does; WTF-8 does, for
+// a lone one (see WideToWtf8).
+enum class Surrogates { Refused, Taken };
+
+// One UTF-8 sequence starting at `at`, strictly: no overlong forms, no surrogates (unless taken),
+// at most U+10FFFF. None, and `at` unchanged, when the bytes there are not one.
+inline std::optional<char32_t> NextUtf8(std::string_view bytes, std::size_t& at,
+                                        Surrogates surrogates = Surrogates::Refused) {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
     const std::uint8_t lead = byte(at);
     if (lead < 0x80) {
@@ -38,14 +43,16 @@ inline std::optional<char32_t> NextUtf8(std::string_view bytes, std::size_t& at)
         }
         value = (value << 6) | (byte(i) & 0x3Fu);
     }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+    if (value < minimum || value > 0x10FFFF || (surrogate && surrogates == Surrogates::Refused)) {
         return std::nullopt;
     }
     at += static_cast<std::size_t>(length);
     return value;
 }
 
-// Appends one character (at most U+10FFFF, not a surrogate) in UTF-8.
+// The program's one UTF-8 encoder: appends one character (at most U+10FFFF). A surrogate is
+// written as its three bytes, which only WideToWtf8 asks for.
 inline void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
@@ -63,5 +70,13 @@ inline void AppendUtf8(std::string& out, char32_t c) {
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
 }
+
+// A wide text (UTF-16 where wchar_t has 16 bits, as on Windows) as UTF-8, and back: how
+// Lunafer.exe reads its command line, portably. A lone surrogate, which a Windows file name may
+// hold, is kept as its three bytes (WTF-8): no strict reader takes them for UTF-8, so a message
+// shows them escaped, and the way back gives the name whole. A byte that is no sequence at all
+// comes back as U+FFFD, as the system's own conversion gives it.
+std::string WideToWtf8(std::wstring_view wide);
+std::wstring Wtf8ToWide(std::string_view bytes);
 
 }  // namespace lunafer

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "app/cli/platform_log_file.h"
-#include "text/shown_argument.h"
+#include "app/cli/trusted_path.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 namespace {
@@ -17,21 +18,104 @@ std::string ErrnoText(int error) {
     return std::strerror(error);
 }
 
+// An open file description's lock on LOG_LOCK_OFFSET, held while it lives: every station's open
+// and append take it (another process's, or another open in this one), and only a writer may.
+class LogLock {
+public:
+    // A signal that interrupts the wait (Ctrl+C, where its handler does not restart calls) ends
+    // it: a holder that never lets go (a stopped process) must not hold this station too.
+    explicit LogLock(int fd) : fd_(fd) {
+        struct flock lock = Region(F_WRLCK);
+        if (::fcntl(fd_, F_OFD_SETLKW, &lock) != 0) {
+            error_ = errno;
+        }
+    }
+    ~LogLock() {
+        if (error_ == 0) {
+            struct flock unlock = Region(F_UNLCK);
+            ::fcntl(fd_, F_OFD_SETLK, &unlock);
+        }
+    }
+    LogLock(const LogLock&) = delete;
+    LogLock& operator=(const LogLock&) = delete;
+
+    // Why the lock could not be taken; nullopt once it is held.
+    std::optional<std::string> Failure() const {
+        if (error_ == 0) {
+            return std::nullopt;
+        }
+        return error_ == EINTR ? "the wait for its lock, which another program held, was interrupted"
+                               : "its lock could not be taken: " + ErrnoText(error_);
+    }
+
+private:
+    static struct flock Region(short type) {
+        struct flock region {};
+        region.l_type = type;
+        region.l_whence = SEEK_SET;
+        region.l_start = static_cast<off_t>(LOG_LOCK_OFFSET);
+        region.l_len = 1;
+        return region;
+    }
+
+    int fd_;
+    int error_ = 0;
+};
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written <= 0 && !(written < 0 && errno == EINTR)) {
+            errno = written == 0 ? ENOSPC : errno;
+            return false;
+        }
+        if (written > 0) {
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        }
+    }
+    return true;
+}
+
 // O_APPEND: each record goes to the end in one write(); fsync() makes it durable before the next.
+// A regular file is locked around each append, so that the cut-back of a short write can only
+// take out this record's own bytes; a pipe or a terminal is neither locked nor cut.
 class PosixLogFile final : public LogFile {
 public:
-    PosixLogFile(int fd, bool regular, bool wasEmpty) : fd_(fd), regular_(regular), wasEmpty_(wasEmpty) {}
+    // `mayCut`: the user's own regular file, not reached through /proc (standard output).
+    PosixLogFile(int fd, bool regular, bool mayCut) : fd_(fd), regular_(regular), mayCut_(mayCut) {}
     ~PosixLogFile() override { ::close(fd_); }
     PosixLogFile(const PosixLogFile&) = delete;
     PosixLogFile& operator=(const PosixLogFile&) = delete;
 
-    bool WasEmpty() const override { return wasEmpty_; }
+    std::optional<std::string> AppendIfEmpty(std::string_view header) override {
+        return regular_ ? AppendLocked(header, true) : std::nullopt;
+    }
 
     std::optional<std::string> Append(std::string_view record) override {
-        struct stat before {};
-        if (regular_ && ::fstat(fd_, &before) != 0) {
+        return regular_ ? AppendLocked(record, false) : AppendAtEnd(record, std::nullopt);
+    }
+
+private:
+    // Under the lock: finds the end, then appends there (only to an empty file, `onlyIfEmpty`).
+    std::optional<std::string> AppendLocked(std::string_view record, bool onlyIfEmpty) {
+        const LogLock lock(fd_);
+        if (std::optional<std::string> failure = lock.Failure()) {
+            return failure;
+        }
+        struct stat status {};
+        if (::fstat(fd_, &status) != 0) {
             return ErrnoText(errno);
         }
+        if (onlyIfEmpty && status.st_size != 0) {
+            return std::nullopt;
+        }
+        return AppendAtEnd(record, status.st_size);
+    }
+
+    // Writes `record` at the end, then syncs; a regular file is cut back to `end` after a short
+    // write, so that it never keeps a torn line.
+    std::optional<std::string> AppendAtEnd(std::string_view record, std::optional<off_t> end) {
         // One write() puts the whole record down; a short one can only be a failure, whose reason
         // the write of the rest tells.
         std::size_t done = 0;
@@ -46,8 +130,7 @@ public:
             }
         }
         if (done != record.size()) {
-            // Take a partial record back out: the log never keeps a torn line.
-            if (done > 0 && regular_ && ::ftruncate(fd_, before.st_size) != 0) {
+            if (done > 0 && !(end && mayCut_ && ::ftruncate(fd_, *end) == 0)) {
                 return ErrnoText(error) + "; a record was cut short and could not be taken back out";
             }
             return ErrnoText(error);
@@ -59,10 +142,9 @@ public:
         return std::nullopt;
     }
 
-private:
     int fd_;
     bool regular_;
-    bool wasEmpty_;
+    bool mayCut_;
 };
 
 // Where the log's last line begins: just after its last line end, or at 0. -1 when the log
@@ -86,27 +168,38 @@ off_t LastLineStart(int readFd, off_t size) {
     return 0;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written <= 0 && !(written < 0 && errno == EINTR)) {
-            errno = written == 0 ? ENOSPC : errno;
-            return false;
+struct SideFile {
+    int fd;
+    std::string name;    // as the user named the log
+    std::string opened;  // its links followed
+};
+
+// A new file for the unended line, next to the log as the user named it: never one that exists
+// (a link planted there included), so nothing but the line is written.
+std::variant<SideFile, std::string> CreateSideFile(const std::string& logPath) {
+    for (int number = 1; number <= MAX_UNENDED_LINE_FILES; ++number) {
+        const std::string name = UnendedLinePath(logPath, number);
+        auto followed = FollowTrustedLinks(name, false);
+        if (const auto* refused = std::get_if<std::string>(&followed)) {
+            return "it could not be kept in " + ShownArgument(name) + ": " + *refused;
         }
-        if (written > 0) {
-            data += written;
-            size -= static_cast<std::size_t>(written);
+        const std::string opened = std::get<FollowedPath>(followed).path;
+        const int fd = ::open(opened.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+        if (fd >= 0) {
+            return SideFile{fd, name, opened};
+        }
+        if (errno != EEXIST) {
+            return "it could not be kept in " + ShownArgument(name) + ": " + ErrnoText(errno);
         }
     }
-    return true;
+    return "it could not be kept: " + ShownArgument(UnendedLinePath(logPath)) + " to " +
+           ShownArgument(UnendedLinePath(logPath, MAX_UNENDED_LINE_FILES)) +
+           " all exist (lines kept before); move them away";
 }
 
-// Appends the log's bytes from `start` to `size`, and a line end, to the side file, durably.
-std::optional<std::string> KeepUnendedLine(int readFd, off_t start, off_t size, const std::string& sidePath) {
-    const int side = ::open(sidePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-    if (side < 0) {
-        return ErrnoText(errno);
-    }
+// Copies the log's bytes from `start` to `size`, and a line end, to a new side file, durably;
+// why it could not, otherwise.
+std::optional<std::string> CopyToSideFile(int readFd, off_t start, off_t size, const SideFile& side) {
     constexpr off_t CHUNK = 65536;
     std::vector<char> buffer(static_cast<std::size_t>(CHUNK));
     bool ok = true;
@@ -116,59 +209,108 @@ std::optional<std::string> KeepUnendedLine(int readFd, off_t start, off_t size, 
         if (got >= 0 && got != static_cast<ssize_t>(wanted)) {
             errno = EIO;  // the log grew shorter while it was read
         }
-        ok = got == static_cast<ssize_t>(wanted) && WriteAll(side, buffer.data(), wanted);
+        ok = got == static_cast<ssize_t>(wanted) && WriteAll(side.fd, buffer.data(), wanted);
         at += static_cast<off_t>(wanted);
     }
-    ok = ok && WriteAll(side, "\n", 1) && ::fsync(side) == 0;
-    const int error = errno;
-    ::close(side);
-    return ok ? std::nullopt : std::optional<std::string>(ErrnoText(error));
+    ok = ok && WriteAll(side.fd, "\n", 1) && ::fsync(side.fd) == 0;
+    return ok ? std::nullopt
+              : std::optional<std::string>("it could not be kept in " + ShownArgument(side.name) + ": " +
+                                           ErrnoText(errno));
+}
+
+// What opening the log did with its last line.
+struct LastLine {
+    std::optional<std::string> keptIn;  // it had no line end and went to this side file
+};
+
+// Moves a last line without a line end out of the log (`fd`, a locked regular file; `status`, its
+// state) to a side file; why the log cannot be used, otherwise. Only the user's own file is cut,
+// and never one reached through /proc: standard output's file is the output's, not the log's.
+std::variant<LastLine, std::string> MoveUnendedLine(int fd, const struct stat& status, const FollowedPath& followed,
+                                                    const std::string& logPath) {
+    if (status.st_size == 0 || followed.kernelFollows) {
+        return LastLine{};
+    }
+    // Read through an open of its own, checked to be the same file.
+    const int readable = ::open(followed.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    struct stat readStatus {};
+    const bool same = readable >= 0 && ::fstat(readable, &readStatus) == 0 && readStatus.st_dev == status.st_dev &&
+                      readStatus.st_ino == status.st_ino;
+    const off_t start = same ? LastLineStart(readable, status.st_size) : -1;
+    std::variant<LastLine, std::string> result = LastLine{};
+    if (start < 0) {
+        result = "its last line could not be read";
+    } else if (start < status.st_size && status.st_uid != ::geteuid()) {
+        result = "its last line has no line end, and the log is another user's (uid " + std::to_string(status.st_uid) +
+                 "), so it is not cut: end that line, or give a log of your own";
+    } else if (start < status.st_size) {
+        auto created = CreateSideFile(logPath);
+        if (const auto* refused = std::get_if<std::string>(&created)) {
+            result = "its last line has no line end, and " + *refused;
+        } else {
+            const SideFile& side = std::get<SideFile>(created);
+            if (std::optional<std::string> why = CopyToSideFile(readable, start, status.st_size, side)) {
+                result = "its last line has no line end, and " + *why;
+                ::unlink(side.opened.c_str());  // the line stays in the log
+            } else if (::ftruncate(fd, start) != 0) {
+                result = "its last line, kept in " + ShownArgument(side.name) +
+                         ", could not be cut from it: " + ErrnoText(errno);
+            } else {
+                result = LastLine{side.name};
+            }
+            ::close(side.fd);
+        }
+    }
+    if (readable >= 0) {
+        ::close(readable);
+    }
+    return result;
 }
 
 }  // namespace
 
 std::variant<OpenedLog, std::string> OpenLogFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    auto followedOrNot = FollowTrustedLinks(path, true);
+    if (const auto* refused = std::get_if<std::string>(&followedOrNot)) {
+        return *refused;
+    }
+    const FollowedPath& followed = std::get<FollowedPath>(followedOrNot);
+    const int fd =
+        ::open(followed.path.c_str(),
+               O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | (followed.kernelFollows ? 0 : O_NOFOLLOW), 0644);
     if (fd < 0) {
         return ErrnoText(errno);
     }
+    const auto refuse = [fd](std::string why) {
+        ::close(fd);
+        return std::variant<OpenedLog, std::string>(std::move(why));
+    };
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return ErrnoText(error);
+        return refuse(ErrnoText(errno));
+    }
+    if (std::optional<std::string> planted = PlantedFileRefusal(followed, status)) {
+        return refuse(*planted);
     }
     const bool regular = S_ISREG(status.st_mode);
-    bool moved = false;
-    if (regular && status.st_size > 0) {
-        // A last line without a line end goes, whole, to the side file before the log is cut.
-        const int readable = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        const off_t start = readable >= 0 ? LastLineStart(readable, status.st_size) : -1;
-        std::optional<std::string> error;
-        if (start < 0) {
-            error = "its last line could not be read";
-        } else if (start < status.st_size) {
-            const std::string side = UnendedLinePath(path);
-            if (std::optional<std::string> why = KeepUnendedLine(readable, start, status.st_size, side)) {
-                error = "its last line has no line end and could not be kept in " + ShownArgument(side) + ": " + *why;
-            } else if (::ftruncate(fd, start) != 0) {
-                error =
-                    "its last line, kept in " + ShownArgument(side) + ", could not be cut from it: " + ErrnoText(errno);
-            } else {
-                moved = true;
-            }
+    std::optional<std::string> keptIn;
+    if (regular) {
+        // Under the lock: another station may be appending.
+        const LogLock lock(fd);
+        if (std::optional<std::string> failure = lock.Failure()) {
+            return refuse(*failure);
         }
-        if (readable >= 0) {
-            ::close(readable);
+        if (::fstat(fd, &status) != 0) {
+            return refuse(ErrnoText(errno));
         }
-        if (error) {
-            ::close(fd);
-            return *error;
+        auto lastLine = MoveUnendedLine(fd, status, followed, path);
+        if (auto* why = std::get_if<std::string>(&lastLine)) {
+            return refuse(std::move(*why));
         }
+        keptIn = std::get<LastLine>(lastLine).keptIn;
     }
-    struct stat now {};
-    const bool empty = regular && ::fstat(fd, &now) == 0 && now.st_size == 0;
-    return OpenedLog{std::make_unique<PosixLogFile>(fd, regular, empty), moved};
+    const bool mayCut = regular && !followed.kernelFollows && status.st_uid == ::geteuid();
+    return OpenedLog{std::make_unique<PosixLogFile>(fd, regular, mayCut), keptIn};
 }
 
 }  // namespace lunafer::cli

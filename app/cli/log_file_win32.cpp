@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/cli/platform_log_file.h"
-#include "text/shown_argument.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 namespace {
@@ -27,20 +27,75 @@ std::wstring Wide(const std::string& utf8) {
     return wide;
 }
 
-// FILE_APPEND_DATA: each record goes to the end in one WriteFile; FlushFileBuffers makes it
-// durable before the next.
+// The handle's exclusive lock on LOG_LOCK_OFFSET, held while it lives: every station's open and
+// append take it, from another process or from another handle in this one.
+class LogLock {
+public:
+    explicit LogLock(HANDLE file) : file_(file) {
+        OVERLAPPED at = Region();
+        if (!LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
+            error_ = GetLastError();
+        }
+    }
+    ~LogLock() {
+        if (error_ == 0) {
+            OVERLAPPED at = Region();
+            UnlockFileEx(file_, 0, 1, 0, &at);
+        }
+    }
+    LogLock(const LogLock&) = delete;
+    LogLock& operator=(const LogLock&) = delete;
+
+    // Why the lock could not be taken; nullopt once it is held.
+    std::optional<std::string> Failure() const {
+        return error_ == 0 ? std::nullopt
+                           : std::optional<std::string>("its lock could not be taken: " + ErrorText(error_));
+    }
+
+private:
+    static OVERLAPPED Region() {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(LOG_LOCK_OFFSET & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(LOG_LOCK_OFFSET >> 32);
+        return at;
+    }
+
+    HANDLE file_;
+    DWORD error_ = 0;
+};
+
+// Each record goes to the end in one WriteFile under the lock (the handle may write anywhere, so
+// the end is looked up under it); FlushFileBuffers makes it durable before the next.
 class WindowsLogFile final : public LogFile {
 public:
-    WindowsLogFile(HANDLE file, bool wasEmpty) : file_(file), wasEmpty_(wasEmpty) {}
+    explicit WindowsLogFile(HANDLE file) : file_(file) {}
     ~WindowsLogFile() override { CloseHandle(file_); }
     WindowsLogFile(const WindowsLogFile&) = delete;
     WindowsLogFile& operator=(const WindowsLogFile&) = delete;
 
-    bool WasEmpty() const override { return wasEmpty_; }
+    std::optional<std::string> AppendIfEmpty(std::string_view header) override { return AppendLocked(header, true); }
 
-    std::optional<std::string> Append(std::string_view record) override {
-        LARGE_INTEGER before{};
-        if (!GetFileSizeEx(file_, &before)) {
+    std::optional<std::string> Append(std::string_view record) override { return AppendLocked(record, false); }
+
+private:
+    // Under the lock: finds the end, then appends there (only to an empty file, `onlyIfEmpty`).
+    std::optional<std::string> AppendLocked(std::string_view record, bool onlyIfEmpty) {
+        const LogLock lock(file_);
+        if (std::optional<std::string> failure = lock.Failure()) {
+            return failure;
+        }
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(file_, &size)) {
+            return ErrorText(GetLastError());
+        }
+        if (onlyIfEmpty && size.QuadPart != 0) {
+            return std::nullopt;
+        }
+        return AppendAtEnd(record, size);
+    }
+
+    std::optional<std::string> AppendAtEnd(std::string_view record, LARGE_INTEGER end) {
+        if (!SetFilePointerEx(file_, end, nullptr, FILE_BEGIN)) {
             return ErrorText(GetLastError());
         }
         DWORD written = 0;
@@ -49,7 +104,7 @@ public:
         if (!ok || written != record.size()) {
             if (written > 0) {
                 // Take a partial record back out: the log never keeps a torn line.
-                SetFilePointerEx(file_, before, nullptr, FILE_BEGIN);
+                SetFilePointerEx(file_, end, nullptr, FILE_BEGIN);
                 SetEndOfFile(file_);
             }
             return ok ? std::string("the disk took only part of a record") : ErrorText(error);
@@ -60,9 +115,7 @@ public:
         return std::nullopt;
     }
 
-private:
     HANDLE file_;
-    bool wasEmpty_;
 };
 
 bool ReadAt(HANDLE file, LONGLONG at, char* buffer, DWORD wanted) {
@@ -100,70 +153,116 @@ LONGLONG LastLineStart(HANDLE file, LONGLONG size) {
     return 0;
 }
 
-// Appends the log's bytes from `start` to `size`, and a line end, to the side file, durably.
-std::optional<std::string> KeepUnendedLine(HANDLE log, LONGLONG start, LONGLONG size, const std::string& sidePath) {
-    const HANDLE side = CreateFileW(Wide(sidePath).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (side == INVALID_HANDLE_VALUE) {
-        return ErrorText(GetLastError());
+struct SideFile {
+    HANDLE handle;
+    std::string name;
+};
+
+// A new file for the unended line, next to the log: never one that exists, so nothing but the
+// line is written.
+std::variant<SideFile, std::string> CreateSideFile(const std::string& logPath) {
+    for (int number = 1; number <= MAX_UNENDED_LINE_FILES; ++number) {
+        const std::string name = UnendedLinePath(logPath, number);
+        const HANDLE side = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (side != INVALID_HANDLE_VALUE) {
+            return SideFile{side, name};
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            return "it could not be kept in " + ShownArgument(name) + ": " + ErrorText(error);
+        }
     }
+    return "it could not be kept: " + ShownArgument(UnendedLinePath(logPath)) + " to " +
+           ShownArgument(UnendedLinePath(logPath, MAX_UNENDED_LINE_FILES)) +
+           " all exist (lines kept before); move them away";
+}
+
+// Copies the log's bytes from `start` to `size`, and a line end, to the side file, durably; why
+// it could not, otherwise (the side file is then taken away again).
+std::optional<std::string> CopyToSideFile(HANDLE log, LONGLONG start, LONGLONG size, const SideFile& side) {
     constexpr LONGLONG CHUNK = 65536;
     std::vector<char> buffer(static_cast<std::size_t>(CHUNK));
     bool ok = true;
     for (LONGLONG at = start; ok && at < size;) {
         const auto wanted = static_cast<DWORD>(size - at < CHUNK ? size - at : CHUNK);
         DWORD written = 0;
-        ok = ReadAt(log, at, buffer.data(), wanted) && WriteFile(side, buffer.data(), wanted, &written, nullptr) &&
-             written == wanted;
+        ok = ReadAt(log, at, buffer.data(), wanted) &&
+             WriteFile(side.handle, buffer.data(), wanted, &written, nullptr) && written == wanted;
         at += wanted;
     }
     DWORD written = 0;
-    ok = ok && WriteFile(side, "\n", 1, &written, nullptr) && written == 1 && FlushFileBuffers(side);
+    ok = ok && WriteFile(side.handle, "\n", 1, &written, nullptr) && written == 1 && FlushFileBuffers(side.handle);
     const DWORD error = GetLastError();
-    CloseHandle(side);
-    return ok ? std::nullopt : std::optional<std::string>(ErrorText(error));
+    CloseHandle(side.handle);
+    if (ok) {
+        return std::nullopt;
+    }
+    DeleteFileW(Wide(side.name).c_str());  // the line stays in the log
+    return "it could not be kept in " + ShownArgument(side.name) + ": " + ErrorText(error);
+}
+
+// What opening the log did with its last line.
+struct LastLine {
+    std::optional<std::string> keptIn;  // it had no line end and went to this side file
+};
+
+// Moves a last line without a line end out of the log (locked) to a side file; why the log cannot
+// be used, otherwise.
+std::variant<LastLine, std::string> MoveUnendedLine(HANDLE file, const std::string& logPath) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size)) {
+        return "its last line could not be read";
+    }
+    const LONGLONG start = size.QuadPart > 0 ? LastLineStart(file, size.QuadPart) : 0;
+    if (start < 0) {
+        return "its last line could not be read";
+    }
+    if (start == size.QuadPart) {
+        return LastLine{};
+    }
+    auto created = CreateSideFile(logPath);
+    if (const auto* refused = std::get_if<std::string>(&created)) {
+        return "its last line has no line end, and " + *refused;
+    }
+    const SideFile side = std::get<SideFile>(created);
+    if (std::optional<std::string> why = CopyToSideFile(file, start, size.QuadPart, side)) {
+        return "its last line has no line end, and " + *why;
+    }
+    LARGE_INTEGER cut{};
+    cut.QuadPart = start;
+    if (!SetFilePointerEx(file, cut, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+        return "its last line, kept in " + ShownArgument(side.name) +
+               ", could not be cut from it: " + ErrorText(GetLastError());
+    }
+    return LastLine{side.name};
 }
 
 }  // namespace
 
 std::variant<OpenedLog, std::string> OpenLogFile(const std::string& path) {
-    const HANDLE file = CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA | GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for writing: other stations append to it too, under the lock.
+    const HANDLE file =
+        CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA | GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return ErrorText(GetLastError());
     }
-    LARGE_INTEGER size{};
-    std::optional<std::string> error;
-    bool moved = false;
-    if (!GetFileSizeEx(file, &size)) {
-        error = "its last line could not be read";
-    } else if (size.QuadPart > 0) {
-        // A last line without a line end goes, whole, to the side file before the log is cut.
-        const LONGLONG start = LastLineStart(file, size.QuadPart);
-        LARGE_INTEGER cut{};
-        cut.QuadPart = start;
-        if (start < 0) {
-            error = "its last line could not be read";
-        } else if (start < size.QuadPart) {
-            const std::string side = UnendedLinePath(path);
-            if (std::optional<std::string> why = KeepUnendedLine(file, start, size.QuadPart, side)) {
-                error = "its last line has no line end and could not be kept in " + ShownArgument(side) + ": " + *why;
-            } else if (!SetFilePointerEx(file, cut, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
-                error = "its last line, kept in " + ShownArgument(side) +
-                        ", could not be cut from it: " + ErrorText(GetLastError());
-            } else {
-                moved = true;
-            }
+    std::variant<LastLine, std::string> lastLine;
+    {
+        // Under the lock: another station may be appending.
+        const LogLock lock(file);
+        if (std::optional<std::string> failure = lock.Failure()) {
+            lastLine = *failure;
+        } else {
+            lastLine = MoveUnendedLine(file, path);
         }
     }
-    if (error) {
+    if (auto* why = std::get_if<std::string>(&lastLine)) {
         CloseHandle(file);
-        return *error;
+        return std::move(*why);
     }
-    LARGE_INTEGER end{};
-    const bool empty =
-        SetFilePointerEx(file, end, nullptr, FILE_END) && GetFileSizeEx(file, &size) && size.QuadPart == 0;
-    return OpenedLog{std::make_unique<WindowsLogFile>(file, empty), moved};
+    return OpenedLog{std::make_unique<WindowsLogFile>(file), std::get<LastLine>(lastLine).keptIn};
 }
 
 }  // namespace lunafer::cli

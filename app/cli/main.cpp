@@ -21,7 +21,7 @@
 #include "hid/record/record_replay.h"
 #include "hid/sim/simulated_machine.h"
 #include "lunafer_version.h"
-#include "text/shown_argument.h"
+#include "text/shown_text.h"
 
 using namespace lunafer;
 using namespace lunafer::cli;

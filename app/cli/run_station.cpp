@@ -21,7 +21,7 @@
 #include "hid/sim/simulated_arrivals.h"
 #include "hid/sim/simulated_machine.h"
 #include "lunafer_version.h"
-#include "text/shown_argument.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 namespace {
@@ -103,8 +103,8 @@ int RunStationCommand(const Options& options, Console& console) {
         }
         OpenedLog& openedLog = std::get<OpenedLog>(opened);
         log = std::move(openedLog.file);
-        if (openedLog.movedUnendedLine) {
-            console.Err(UnendedLineNotice(*options.logPath));
+        if (openedLog.unendedLineKeptIn) {
+            console.Err(UnendedLineNotice(*options.logPath, *openedLog.unendedLineKeptIn));
         }
     }
     SystemClock clock;

@@ -8,7 +8,7 @@
 #include "app/linux/run.h"
 #include "hid/logging_hid_system.h"
 #include "hid/record/record_replay.h"
-#include "text/shown_argument.h"
+#include "text/shown_text.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/qt/logging.h"
 #include "ui/qt/utf8_text.h"

@@ -14,13 +14,17 @@ mergeInto(LibraryManager.library, {
     },
 
     lunafer_page_take_file__deps: ['$FS'],
-    lunafer_page_take_file: function (token, path, name, nameCapacity) {
+    lunafer_page_take_file: function (token, path, name, nameCapacity, refusal, refusalCapacity) {
         const file = Module['lunafer']['page'].takeFile(token);
         if (!file) {
             return 0;
         }
-        FS.writeFile(UTF8ToString(path), file.bytes);
         stringToUTF8(file.name, name, nameCapacity);
+        if (file.refusal !== undefined) {
+            stringToUTF8(file.refusal, refusal, refusalCapacity);
+            return 2;
+        }
+        FS.writeFile(UTF8ToString(path), file.bytes);
         return 1;
     },
 

@@ -3,6 +3,9 @@
 // when it starts and at each use, never before.
 const DONGLE_FILTER = Object.freeze({ vendorId: 0x1fc9, productId: 0xe8d8 });
 const MODE = Object.freeze({ WEBHID: 0, VIRTUAL: 1, REPLAY: 2 });
+// Where the page sends those whose browser cannot reach the dongle: the README's Install section,
+// which the site ships.
+const INSTALL_PAGE = 'install.html';
 // The page reads a recording into memory to replay it: larger files are for lunaferctl --replay.
 const MAX_RECORDING_BYTES = 64 * 1024 * 1024;
 
@@ -40,10 +43,25 @@ function twoDigits(n) {
 class PageShell {
     constructor() {
         this.events = new EventQueue();
-        this.hid = new WebHidBridge((type, a, b, options) => this.events.post(type, a, b, options), (e) => this.openFailed(e));
+        this.hid = new WebHidBridge(
+            (type, a, b, options) => this.events.post(type, a, b, options),
+            (e) => this.openFailed(e),
+            {
+                onChange: () => this.notices?.update(),
+                onListFailed: (e) =>
+                    this.notices.event(
+                        `The browser did not list the dongles granted to this page (${e?.name ?? 'Error'}: ${e?.message ?? e}). Reload the page; if that does not help, restart the browser.`,
+                    ),
+                onWriteStuck: () =>
+                    this.notices.event(
+                        'The browser has not finished sending a report to the dongle for a few seconds, so the window shows nothing new: unplug the dongle and plug it in again.',
+                    ),
+            },
+        );
         const root = document.querySelector('main.window');
         this.view = new WindowView(root, this.events, (entry) => this.onMenuEntry(entry));
-        this.noticeLine = document.querySelector('.notice');
+        this.notices = new PageNotices(document.querySelector('.page-bar'), this.view, this.hid, this.events);
+        this.connectButton = document.querySelector('[data-action="connect"]');
         this.fileInput = document.querySelector('input[type="file"]');
         this.menuEntries = Object.fromEntries([...root.querySelectorAll('[data-entry]')].map((el) => [el.dataset.entry, el]));
         this.files = new Map();
@@ -52,8 +70,8 @@ class PageShell {
     }
 
     start() {
-        const hasWebHid = this.hid.start();
-        document.querySelector('[data-action="connect"]').addEventListener('click', () => this.connect());
+        this.hid.start();
+        this.connectButton.addEventListener('click', () => this.connect());
         document.querySelector('[data-action="virtual"]').addEventListener('click', () => this.events.post(PageEvent.USE_VIRTUAL_DONGLE));
         this.fileInput.addEventListener('change', () => {
             const file = this.fileInput.files?.[0];
@@ -75,14 +93,8 @@ class PageShell {
                 this.openRecording(file);
             }
         });
-        if (!hasWebHid) {
-            this.notice(
-                window.isSecureContext
-                    ? 'This browser cannot reach USB devices (it has no WebHID): use Chrome, Edge or another Chromium browser on a desktop computer, or try it with the virtual dongle.'
-                    : 'The browser offers WebHID only to secure pages: open this page over https or on localhost, or try it with the virtual dongle.',
-            );
-        }
-        const stopped = (what) => this.notice(`The program has stopped (${what}). Reload the page to start it again.`);
+        this.markWebHidUnavailable();
+        const stopped = (what) => this.notices.stopped(`The program has stopped (${what}). Reload the page to start it again.`);
         createLunaferCore({
             lunafer: { events: this.events, hid: this.hid, view: this.view, page: this },
             onAbort: stopped,
@@ -96,34 +108,59 @@ class PageShell {
         }).then(undefined, (e) => stopped(e?.message ?? e));
     }
 
-    // From a click only: the browser shows its chooser for a user gesture alone.
+    // Where WebHID cannot work the button cannot act, and says why and where it can.
+    markWebHidUnavailable() {
+        const cause = webHidUnavailable(this.hid.hid);
+        if (!cause) {
+            return;
+        }
+        this.notices.unavailable = cause;
+        const why = element('span', '', cause.text);
+        why.id = 'lf-connect-unavailable';
+        why.hidden = true;
+        this.connectButton.after(why);
+        this.connectButton.setAttribute('aria-disabled', 'true');
+        this.connectButton.setAttribute('aria-describedby', why.id);
+        this.notices.update();
+    }
+
+    // From a click only: the browser shows its chooser for a user gesture alone. The dongle the
+    // user picks is the one the window connects to.
     connect() {
         const hid = this.hid.hid;
-        if (!hid) {
-            this.notice('This browser cannot reach USB devices (it has no WebHID).');
+        if (this.notices.unavailable || !hid) {
+            if (this.mode !== MODE.WEBHID && this.notices.unavailable) {
+                this.notices.event(this.notices.unavailable.text); // in WebHID's place, the notice says it
+            }
             return;
         }
         hid.requestDevice({ filters: [DONGLE_FILTER] }).then(
             (devices) => {
                 if (devices.length === 0) {
-                    this.notice('No dongle was chosen.');
-                } else if (this.mode === MODE.WEBHID) {
-                    this.hid.arrived();
-                } else {
+                    this.notices.event('No dongle was chosen.');
+                    return;
+                }
+                this.hid.pickedInChooser(devices);
+                if (this.mode !== MODE.WEBHID) {
                     this.events.post(PageEvent.USE_WEBHID);
                 }
             },
-            (e) => this.notice(`The browser did not grant a dongle (${e?.name ?? 'Error'}: ${e?.message ?? e}).`),
+            (e) => this.notices.event(`The browser did not grant a dongle (${e?.name ?? 'Error'}: ${e?.message ?? e}).`),
         );
     }
 
     openFailed(e) {
-        this.notice(
-            `The browser could not open the dongle (${e?.name ?? 'Error'}: ${e?.message ?? e}). On Linux, install the udev rule 60-lunafer.rules (see the README) and plug the dongle in again; close other programs and tabs that use the dongle.`,
+        this.notices.event(
+            e?.name === 'TimeoutError'
+                ? `${e.message} Unplug the dongle and plug it in again; close other programs that use it.`
+                : `The browser could not open the dongle (${e?.name ?? 'Error'}: ${e?.message ?? e}). On Linux, install the udev rule 60-lunafer.rules (see the README) and plug the dongle in again; close other programs and tabs that use the dongle.`,
         );
     }
 
     onMenuEntry(entry) {
+        if (this.notices.menuEntry(entry)) {
+            return;
+        }
         switch (entry) {
             case 'open':
                 this.fileInput.click();
@@ -140,20 +177,20 @@ class PageShell {
         }
     }
 
+    // The program takes the file, or says why the page refused it: it names the file in the
+    // notice by its own rule for names the user gave, so that no character of one reorders it.
     async openRecording(file) {
-        if (file.size > MAX_RECORDING_BYTES) {
-            this.notice(`${file.name} is larger than 64 MiB: the page replays smaller recordings (lunaferctl --replay plays any).`);
-            return;
-        }
-        let bytes;
-        try {
-            bytes = new Uint8Array(await file.arrayBuffer());
-        } catch (e) {
-            this.notice(`${file.name} cannot be read (${e?.message ?? e}).`);
-            return;
-        }
         const token = this.nextFile++;
-        this.files.set(token, { name: file.name, bytes });
+        const refused = (refusal) => ({ name: file.name, refusal });
+        if (file.size > MAX_RECORDING_BYTES) {
+            this.files.set(token, refused('is larger than 64 MiB: the page replays smaller recordings (lunaferctl --replay plays any).'));
+        } else {
+            try {
+                this.files.set(token, { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
+            } catch (e) {
+                this.files.set(token, refused(`cannot be read (${e?.message ?? e}).`));
+            }
+        }
         this.events.post(PageEvent.OPEN_RECORDING, token);
     }
 
@@ -182,11 +219,7 @@ class PageShell {
         this.menuEntries.unplug.hidden = !virtual;
         this.menuEntries.plug.hidden = !virtual;
         this.menuEntries.save.setAttribute('aria-disabled', String(mode === MODE.REPLAY));
-        if (mode === MODE.WEBHID && this.hid.hid) {
-            this.notice('The window uses the dongles you have granted this page. Press “Connect a dongle…” to grant one.');
-        } else if (virtual) {
-            this.notice('A virtual dongle runs in the page: press “Enter pairing mode” and watch the states. The window menu unplugs and plugs it.');
-        }
+        this.notices.setMode(mode);
     }
 
     setVirtualDonglePlugged(plugged) {
@@ -194,9 +227,31 @@ class PageShell {
         this.menuEntries.plug.setAttribute('aria-disabled', String(plugged));
     }
 
+    // The program's notice about its session.
     notice(text) {
-        this.noticeLine.textContent = text;
+        this.notices.sessionNotice(text);
     }
+}
+
+// Why WebHID cannot work in this page, and where it can: {text, actions}, or null.
+function webHidUnavailable(hid) {
+    if (hid) {
+        return null;
+    }
+    const elsewhere = {
+        label: 'The desktop programs for Linux and Windows, which need no browser',
+        href: INSTALL_PAGE,
+    };
+    if (typeof window !== 'undefined' && !window.isSecureContext) {
+        return {
+            text: 'The browser offers WebHID, which reaches the dongle, only to secure pages: open this page over https, or on this computer as http://localhost/, in Chrome, Edge or another Chromium browser on a desktop computer. The virtual dongle works here too.',
+            actions: [elsewhere],
+        };
+    }
+    return {
+        text: 'This browser cannot reach USB devices (it has no WebHID): open the page in Chrome, Edge or another Chromium browser on a desktop computer. The virtual dongle works here too.',
+        actions: [elsewhere],
+    };
 }
 
 document.addEventListener('DOMContentLoaded', () => new PageShell().start());

@@ -13,8 +13,13 @@ void lunafer_page_virtual_dongle(int plugged);
 // A line in the page's notice area (announced politely).
 void lunafer_page_notice(const char* text);
 // Writes the file the user gave with `token` to `path` in the program's file system and its name
-// into `name` (UTF-8, cut to fit); 0 when there is no such file.
-int lunafer_page_take_file(int token, const char* path, char* name, int nameCapacity);
+// into `name` (UTF-8, cut to fit): 1. When the page refused the file (too large, unreadable), its
+// name and, into `refusal`, the rest of a sentence that begins with the name: 2. 0 when there is
+// no such file.
+inline constexpr int PAGE_FILE_TAKEN = 1;
+inline constexpr int PAGE_FILE_REFUSED = 2;
+int lunafer_page_take_file(int token, const char* path, char* name, int nameCapacity, char* refusal,
+                           int refusalCapacity);
 // Offers the file at `path` of the program's file system as a download.
 void lunafer_page_download(const char* path);
 }

@@ -14,7 +14,7 @@
 #include "hid/record/recording_reader.h"
 #include "hid/sim/virtual_hid_system.h"
 #include "hid/web/web_hid_system.h"
-#include "text/shown_argument.h"
+#include "text/shown_text.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/paced_window_host.h"
 #include "ui/web/web_window_host.h"
@@ -192,7 +192,12 @@ std::optional<SessionChoice> Session::Handle(const PageEvent& event) {
 std::optional<SessionChoice> Session::OpenRecording(int token) {
     const std::string path = "/recording-" + std::to_string(token) + ".hidrec";
     char name[256] = {};
-    if (lunafer_page_take_file(token, path.c_str(), name, sizeof name) == 0) {
+    char refusal[512] = {};
+    const int taken = lunafer_page_take_file(token, path.c_str(), name, sizeof name, refusal, sizeof refusal);
+    if (taken == PAGE_FILE_REFUSED) {
+        lunafer_page_notice((ShownArgument(name) + " " + ShownArgument(refusal)).c_str());
+    }
+    if (taken != PAGE_FILE_TAKEN) {
         return std::nullopt;
     }
     std::optional<record::ReadError> error;

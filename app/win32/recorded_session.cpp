@@ -5,7 +5,7 @@
 #include "app/win32/warning.h"
 #include "hid/win32/device_change_message.h"
 #include "hid/win32/wide_text.h"
-#include "text/shown_argument.h"
+#include "text/shown_text.h"
 
 namespace lunafer::win32 {
 namespace {

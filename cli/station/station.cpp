@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/escaped_text.h"
 #include "cli/station/station_board.h"
 #include "cli/station/station_record.h"
 #include "diag/log.h"
 #include "hid/dongle_exchange.h"
-#include "text/shown_argument.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 namespace {
@@ -36,8 +35,8 @@ public:
         : options_(options), setup_(setup), terminal_(!options.json && setup.console.IsTerminal()) {}
 
     int Run() {
-        if (setup_.log != nullptr && !options_.json && setup_.log->WasEmpty()) {
-            if (const std::optional<std::string> error = setup_.log->Append(CsvHeader())) {
+        if (setup_.log != nullptr && !options_.json) {
+            if (const std::optional<std::string> error = setup_.log->AppendIfEmpty(CsvHeader())) {
                 return LogFailure(*error, nullptr);
             }
         }
@@ -82,7 +81,8 @@ public:
             }
         }
         setup_.runner.StopAll();
-        if (code == ToInt(ExitCode::Ok) && !Collect()) {
+        // The sessions the stop interrupted have outcomes too, in the log or kept.
+        if (!Collect()) {
             code = ToInt(ExitCode::LogFailed);
         }
         Erase();
@@ -150,7 +150,8 @@ private:
         }
     }
 
-    // Takes in the finished sessions: prints and logs each outcome. False when the log failed.
+    // Takes in the finished sessions: prints and logs each outcome; once the log failed, keeps
+    // each on standard error as the record the log would hold. False when the log failed.
     bool Collect() {
         for (const std::shared_ptr<DongleSession>& session : setup_.runner.TakeFinished()) {
             const SessionOutcome& outcome = session->outcome();
@@ -171,16 +172,21 @@ private:
                 known.againAtMs = session->snapshot().startMs + outcome.elapsedMs + REPEAT_PAUSE_MS;
                 ScanBy(*known.againAtMs);
             }
-            // Logged first: an outcome on the screen is one that is on the disk.
+            // Logged first: an outcome on the screen is one that is on the disk, or one kept below.
+            const std::string logRecord = options_.json ? JsonRecord(record) : CsvRecord(record);
             std::optional<std::string> logError;
             if (!logBroken_ && setup_.log != nullptr) {
-                logError = setup_.log->Append(options_.json ? JsonRecord(record) : CsvRecord(record));
+                logError = setup_.log->Append(logRecord);
             }
             Erase();
-            setup_.console.Out(options_.json ? JsonRecord(record) : OutcomeLine(record));
+            setup_.console.Out(options_.json ? logRecord : OutcomeLine(record));
             if (logError) {
                 LogFailure(*logError, &record);
                 logBroken_ = true;
+            }
+            if (logBroken_) {
+                setup_.console.Err(logRecord);
+                ++counts_.notLogged;
             }
         }
         return !logBroken_;
@@ -194,6 +200,11 @@ private:
                        std::string(StationResultName(lost->outcome.result)) + ") is not in it.";
         }
         message += " The station stopped: free space or pick another --log file, then start it again.";
+        if (lost != nullptr) {
+            message +=
+                " The records that are not in the log follow, one a line: append them to it once it can be "
+                "written.";
+        }
         Erase();
         setup_.console.Err("lunaferctl: " + message + "\n");
         return ToInt(ExitCode::LogFailed);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/escaped_text.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 namespace {
@@ -92,7 +92,12 @@ std::string SummaryText(const StationCounts& counts, std::int64_t runMs) {
     if (counts.interrupted > 0) {
         text += ", interrupted " + std::to_string(counts.interrupted);
     }
-    return text + " in " + Tenths(runMs) + " s; " + rates + ".\n";
+    text += " in " + Tenths(runMs) + " s; " + rates + ".";
+    if (counts.notLogged > 0) {
+        text += counts.notLogged == 1 ? " 1 outcome is" : " " + std::to_string(counts.notLogged) + " outcomes are";
+        text += " not in the log: their records went to standard error.";
+    }
+    return text + "\n";
 }
 
 JsonObject SummaryJson(const StationCounts& counts, std::int64_t runMs) {
@@ -104,6 +109,7 @@ JsonObject SummaryJson(const StationCounts& counts, std::int64_t runMs) {
         .Number("pulled_out", counts.pulledOut)
         .Number("errors", counts.errors)
         .Number("interrupted", counts.interrupted)
+        .Number("not_logged", counts.notLogged)
         .Thousandths("seconds", runMs)
         .Thousandths("paired_per_hour", static_cast<std::int64_t>(PerHour(counts.paired, runMs) * 1000.0));
     return json;

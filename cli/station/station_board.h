@@ -16,6 +16,7 @@ struct StationCounts {
     int pulledOut = 0;
     int errors = 0;
     int interrupted = 0;
+    int notLogged = 0;  // of the outcomes above, those that a failed log does not hold
 
     void Add(StationResult result);
     int Total() const { return paired + failed + timedOut + pulledOut + errors + interrupted; }

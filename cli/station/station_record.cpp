@@ -2,17 +2,39 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
-#include "cli/escaped_text.h"
 #include "cli/json_object.h"
+#include "text/shown_text.h"
+#include "text/utf8.h"
 
 namespace lunafer::cli {
 namespace {
 
+// Unicode's space separators: a spreadsheet may pass over them before it looks for a formula.
+bool IsSpace(char32_t c) {
+    return c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+// OWASP's characters that start a formula (= + - @; a leading tab or carriage return is escaped
+// already), also after spaces and in their full-width forms (U+FF1D, U+FF0B, U+FF0D, U+FF20),
+// which some spreadsheets read as the ASCII ones.
+bool ReadAsFormula(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::optional<char32_t> c = NextUtf8(text, at);
+        if (!c || !IsSpace(*c)) {
+            return c && (*c == '=' || *c == '+' || *c == '-' || *c == '@' || *c == 0xFF1D || *c == 0xFF0B ||
+                         *c == 0xFF0D || *c == 0xFF20);
+        }
+    }
+    return false;
+}
+
 std::string CsvField(std::string_view bytes) {
     std::string text = TerminalText(bytes);
-    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@')) {
-        text.insert(0, "'");
+    if (ReadAsFormula(text)) {
+        text.insert(0, "'");  // what a spreadsheet takes for "this is text"
     }
     std::string out = "\"";
     for (const char c : text) {

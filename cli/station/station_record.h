@@ -16,8 +16,10 @@ struct StationRecord {
 
 // The CSV log's first line.
 std::string CsvHeader();
-// One CSV line (RFC 4180 quoting; device texts as on a terminal, so a record is always one line,
-// and a leading = + - @ is defused so that a spreadsheet never reads a device text as a formula).
+// One CSV line (RFC 4180 quoting). Device texts are written as on a terminal (TerminalText), so a
+// record is always one line and nothing in it reorders or hides the rest when the log is read in
+// a terminal or an editor (the JSON-lines log keeps every character, as \uXXXX); a text that a
+// spreadsheet would read as a formula gets a leading ' (see ReadAsFormula).
 std::string CsvRecord(const StationRecord& record);
 // One JSON line, ASCII, with the same fields.
 std::string JsonRecord(const StationRecord& record);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "text/shown_text.h"
+
 namespace lunafer::record {
 namespace {
 
@@ -146,10 +148,9 @@ std::string Quoted(std::string_view token) {
     std::string text = "'";
     for (const char c : token.substr(0, 8)) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7f || c == '\\') {
-            text += "\\x";
-            text += HEX_DIGITS[byte >> 4];
-            text += HEX_DIGITS[byte & 0xf];
+        // The backslash too, so that the quoted token reads back unambiguously.
+        if (!IsPrintableAscii(byte) || c == '\\') {
+            AppendEscape(text, byte);
         } else {
             text += c;
         }

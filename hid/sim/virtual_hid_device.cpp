@@ -97,7 +97,7 @@ public:
             --faults.lateWrites;
             state_->nowMs += std::max(timeoutMs, 0);
         }
-        iface.writes.push_back(report);
+        iface.writes.Add(report);
         if (iface.answers) {
             iface.dongle.HandleOutputReport(report);
             DeliverReplies(*state_, handle->id);

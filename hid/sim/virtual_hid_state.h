@@ -12,6 +12,7 @@
 
 #include "hid/hid_device.h"
 #include "hid/sim/virtual_hid_system.h"
+#include "hid/sim/written_reports.h"
 
 namespace lunafer::sim {
 
@@ -24,7 +25,7 @@ struct VirtualHidSystem::State {
         bool plugged = true;
         OpenError openError = OpenError::None;
         FaultPlan faults;
-        std::vector<HidReport> writes;
+        WrittenReports writes;
         int opens = 0;
     };
     struct PendingReply {

@@ -92,7 +92,7 @@ FaultPlan& VirtualHidSystem::faults(InterfaceId id) {
     return state_->At(id).faults;
 }
 
-const std::vector<HidReport>& VirtualHidSystem::writes(InterfaceId id) const {
+const WrittenReports& VirtualHidSystem::writes(InterfaceId id) const {
     return state_->At(id).writes;
 }
 

@@ -11,6 +11,7 @@
 #include "hid/device_change.h"
 #include "hid/hid_system.h"
 #include "hid/sim/virtual_dongle.h"
+#include "hid/sim/written_reports.h"
 
 namespace lunafer::sim {
 
@@ -80,8 +81,8 @@ public:
     VirtualDongle& dongle(InterfaceId id);  // only for ids made by AddDongle
     FaultPlan& faults(InterfaceId id);
 
-    // Every output report that reached the interface, oldest first.
-    const std::vector<HidReport>& writes(InterfaceId id) const;
+    // The output reports that reached the interface: their count, and the last few.
+    const WrittenReports& writes(InterfaceId id) const;
     int openDeviceCount() const;        // devices handed out and not yet destroyed, all interfaces
     int opensOf(InterfaceId id) const;  // successful opens
     std::int64_t nowMs() const;

@@ -16,6 +16,10 @@ mergeInto(LibraryManager.library, {
         });
     },
 
+    lunafer_hid_dongles: function (numbers, count) {
+        Module['lunafer']['hid'].markDongles(Array.from(HEAPU32.subarray(numbers >> 2, (numbers >> 2) + count)));
+    },
+
     lunafer_hid_open: function (number) {
         return Asyncify.handleAsync(function () {
             return Module['lunafer']['hid'].open(number >>> 0);

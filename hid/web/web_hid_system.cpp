@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "hid/device_path.h"
+#include "hid/dongle_exchange.h"
 #include "hid/web/web_hid_device.h"
 #include "hid/web/webhid_imports.h"
 #include "hid/web/webhid_interfaces.h"
@@ -46,13 +48,18 @@ std::optional<std::vector<std::string>> WebHidSystem::ListInterfacePaths() {
         return std::nullopt;
     }
     std::vector<std::string> paths;
+    std::vector<std::uint32_t> dongles;
     vendorInterfaces_.clear();
     for (const WebHidInterface& iface : *interfaces) {
         paths.push_back(InterfacePath(iface));
         if (IsVendorInterface(iface)) {
             vendorInterfaces_.insert(iface.number);
+            if (MatchDevicePath(paths.back(), WANTED_VID, WANTED_PID)) {
+                dongles.push_back(iface.number);
+            }
         }
     }
+    lunafer_hid_dongles(dongles.data(), static_cast<int>(dongles.size()));
     return paths;
 }
 

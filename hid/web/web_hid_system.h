@@ -9,7 +9,8 @@ namespace lunafer::web {
 
 // The HID system of the page: the interfaces the user granted the page (navigator.hid's
 // getDevices()), with the paths InterfacePath gives them. While it exists, the page posts the
-// browser's connect and disconnect events to the window as arrivals and removals.
+// browser's connect and disconnect events to the window as arrivals and removals. Each listing
+// tells the page which interfaces are dongles (by the path rule), for its notices and menu.
 class WebHidSystem final : public HidSystem {
 public:
     WebHidSystem();

@@ -15,6 +15,10 @@ void lunafer_hid_activate(int active);
 // when the browser refused the listing. Interfaces that do not fit are left out.
 int lunafer_hid_list(std::int32_t* words, int capacity);
 
+// Tells the page which interfaces of the last listing are dongles (the interface rule), for its
+// notices and menu: `count` numbers.
+void lunafer_hid_dongles(const std::uint32_t* numbers, int count);
+
 // Async. Opens interface `number`: a handle above 0, or minus an OpenError.
 int lunafer_hid_open(std::uint32_t number);
 

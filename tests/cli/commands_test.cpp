@@ -21,8 +21,11 @@ using sim::FirmwareConfig;
 using sim::VirtualDonglePath;
 using sim::VirtualInterfacePath;
 
-int CountWrites(const std::vector<HidReport>& writes, const HidReport& report) {
-    return static_cast<int>(std::count(writes.begin(), writes.end(), report));
+// How many times `report` was written; the virtual dongle keeps the last few, all of a short run.
+int CountWrites(const sim::WrittenReports& writes, const HidReport& report) {
+    EXPECT_LE(writes.count(), sim::WrittenReports::KEPT);
+    const std::vector<HidReport> kept = writes.last();
+    return static_cast<int>(std::count(kept.begin(), kept.end(), report));
 }
 
 // ---- Which interface a command may open ----
@@ -72,7 +75,7 @@ TEST_P(OpenFailureTest, EachCommandEndsWithTheCodeForWhyTheDongleDidNotOpen) {
     for (const std::string_view command : {"info", "status", "watch", "pair", "change-address"}) {
         EXPECT_EQ(Cli({command}), ToInt(GetParam().code)) << command;
     }
-    EXPECT_EQ(hid.writes(0).size(), 0u);
+    EXPECT_EQ(hid.writes(0).count(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OpenFailureTest,
@@ -323,6 +326,32 @@ TEST(DeviceTextOutputTest, ControlAndHighBytesFromTheDongleAreEscaped) {
     EXPECT_EQ(fixture.console.out.find('\x1b'), std::string::npos);
     EXPECT_EQ(fixture.Cli({"info", "--json"}), 0);
     EXPECT_NE(fixture.console.out.find(R"("info2":"SN\u001b]0;pwned\u0007\u00e9")"), std::string::npos);
+}
+
+// A dongle's text that would reorder or hide the rest of the line: a right-to-left override, an
+// isolate, the zero-width and line-separator characters, each escaped on the terminal as the
+// controls are; --json stays ASCII.
+TEST(DeviceTextOutputTest, BidiZeroWidthAndLineSeparatorsFromTheDongleAreEscaped) {
+    CliFixture fixture;
+    FirmwareConfig config;
+    config.infoText2 =
+        "SN \xE2\x80\xAE"
+        "55-C4\xE2\x81\xA7\xE2\x80\x8B\xE2\x80\xA8\xEF\xBB\xBF\xE2\x80\x8F";
+    fixture.hid.AddDongle(config);
+    const std::string shown = "SN \\u202E55-C4\\u2067\\u200B\\u2028\\uFEFF\\u200F";
+    for (const std::string_view command : {"info", "list"}) {
+        EXPECT_EQ(fixture.Cli({command}), 0) << command;
+        EXPECT_NE(fixture.console.out.find(shown), std::string::npos) << command << ": " << fixture.console.out;
+        EXPECT_EQ(fixture.console.out.find("\xE2\x80"), std::string::npos) << command;
+        EXPECT_EQ(fixture.console.out.find("\xE2\x81"), std::string::npos) << command;
+        EXPECT_EQ(fixture.console.out.find("\xEF\xBB"), std::string::npos) << command;
+        EXPECT_EQ(fixture.Cli({command, "--json"}), 0) << command;
+        EXPECT_NE(fixture.console.out.find(R"(SN \u202e55-C4\u2067\u200b\u2028\ufeff\u200f")"), std::string::npos)
+            << command << ": " << fixture.console.out;
+        for (const char c : fixture.console.out) {
+            EXPECT_LT(static_cast<unsigned char>(c), 0x80) << command;
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "cli/escaped_text.h"
 #include "cli/json_object.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 namespace {
@@ -31,6 +32,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"HighBytesLatin1", "\xb5m \xe9t\xe9", "\"\\u00b5m \\u00e9t\\u00e9\"", "\xc2\xb5m \xc3\xa9t\xc3\xa9"},
         TextCase{"C1FromLatin1", "a\x85z", "\"a\\u0085z\"", "a\\x85z"},
         TextCase{"ValidUtf8", "\xe4\xb8\xad \xc3\xa9", "\"\\u4e2d \\u00e9\"", "\xe4\xb8\xad \xc3\xa9"},
+        // Bidi controls, zero-width and line-separator characters: escaped as the controls are.
+        TextCase{"BidiAndInvisible",
+                 "a\xE2\x80\xAE"
+                 "b\xE2\x81\xA6\xE2\x80\x8B\xE2\x80\xA8\xEF\xBB\xBF",
+                 "\"a\\u202eb\\u2066\\u200b\\u2028\\ufeff\"", "a\\u202Eb\\u2066\\u200B\\u2028\\uFEFF"},
         TextCase{"AstralUsesSurrogatePair", "\xf0\x9f\x94\x91", "\"\\ud83d\\udd11\"", "\xf0\x9f\x94\x91"},
         // Overlong and surrogate encodings are not UTF-8, so the whole text reads as Latin-1.
         TextCase{"OverlongIsNotUtf8", "\xc0\xaf", "\"\\u00c0\\u00af\"", "\xc3\x80\xc2\xaf"},

@@ -174,19 +174,24 @@ def group_hostile_arguments():
     """Arguments that a usage error names are escaped as the dongle's texts are."""
     hostile = {"escape sequences": b"\x1b]0;owned\x07\x1b[2J", "carriage return": b"fine\rUnknown",
                "C0 and DEL": bytes(range(1, 32)) + b"\x7f", "C1 in UTF-8": b"\xc2\x9b31m\xc2\x85",
-               "invalid UTF-8": b"\xff\xfe\xc3"}
+               "invalid UTF-8": b"\xff\xfe\xc3",
+               "bidi and invisible": "\u202egnp.exe\u2066\u200b\u2028\ufeff".encode()}
     for name, argument in hostile.items():
         for args in ([argument], [b"info", argument], [b"info", b"--" + argument], [b"info", b"-" + argument],
                      [b"pair", b"--timeout", argument], [b"info", b"--replay", b"r", b"--replay-speed", argument]):
             rc, _, stderr = checks.run([EXE.encode()] + args, text=False)
             case = f"{name} {args!r}"
             check(case, rc == EXIT["usage"], f"exit {rc}: {stderr!r}")
-            check(case, b"\\x" in stderr, f"not escaped: {stderr!r}")
+            check(case, b"\\x" in stderr or b"\\u" in stderr, f"not escaped: {stderr!r}")
             shown_safely(case, stderr)
     # A replay file that cannot be read is named the same way.
     _, _, stderr = checks.run([EXE.encode(), b"--replay", b"/nonexistent/\x1b[2J.hidrec", b"info"], text=False)
     check("replay file", b"Cannot replay /nonexistent/\\x1B[2J.hidrec" in stderr, repr(stderr))
     shown_safely("replay file", stderr)
+    reversing = "/nonexistent/\u202ecerdih.exe".encode()
+    _, _, stderr = checks.run([EXE.encode(), b"--replay", reversing, b"info"], text=False)
+    check("replay file's bidi", b"Cannot replay /nonexistent/\\u202Ecerdih.exe" in stderr, repr(stderr))
+    shown_safely("replay file's bidi", stderr)
 
 
 GROUPS = {"list": group_list, "info": group_info, "status": group_status, "watch": group_watch,

@@ -121,7 +121,7 @@ def group_badfiles():
         "wait": (head + "O: 000000.000001 1 p ok\nE: 000000.000002 1 200 99999999999999 timed-out 0\n",
                  "line 3: the wait"),
         "long line": (head + "# " + "x" * 50_000_000 + "\n", "line 2: the line is longer than 16384"),
-        "binary": (head + "\x00\xff\x1b[2Jgarbage\n", "line 2: unknown line type '\\x00\\xff\\x1b[2Jga...'"),
+        "binary": (head + "\x00\xff\x1b[2Jgarbage\n", "line 2: unknown line type '\\x00\\xFF\\x1B[2Jga...'"),
     }
     with tempfile.TemporaryDirectory() as work:
         for name, (content, why) in cases.items():

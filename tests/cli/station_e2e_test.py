@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """lunaferctl station end to end: the real executable with virtual dongles arriving over time, its
-output, Ctrl+C, and its log after kill -9, on a full file system and on a read-only one.
+output, Ctrl+C, and its log after kill -9, on a full file system and on a read-only one, shared by
+several stations, and on standard output.
 
 Usage: station_e2e_test.py LUNAFERCTL GROUP     (exit 77: the group cannot run here, skipped)
 """
@@ -15,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from collections import Counter
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import checks  # noqa: E402
@@ -26,11 +28,9 @@ FIELDS = ["time", "path", "info1", "info2", "outcome", "dongle_par1", "dongle_pa
 OUTCOMES = {"paired", "failed", "timeout", "pulled-out", "error", "interrupted"}
 
 
-def start(*args, prefix=()):
-    """A simulated station with `args`, run by the command `prefix` where one is given; in a process
-    group of its own, so that it ends with what the prefix starts."""
-    return subprocess.Popen([*prefix, EXE, "--simulate", "station", *args], stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, text=True, start_new_session=True)
+def start(*args):
+    return subprocess.Popen([EXE, "--simulate", "station"] + list(args), stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
 
 
 def finish(process, bound_s):
@@ -38,17 +38,17 @@ def finish(process, bound_s):
     try:
         return process.communicate(timeout=bound_s)
     except subprocess.TimeoutExpired:
-        os.killpg(process.pid, signal.SIGKILL)
+        process.kill()
         return process.communicate()
 
 
-def read_lines(process, wanted, bound_s=60):
-    """Outcome lines from the station's output until `wanted` came or the bound passed. Reads the
-    pipe a byte at a time: a buffered readline() takes lines that came together into its buffer,
-    where select() does not see them and communicate() does not return them."""
+def read_lines(process, wanted, bound_s=60, stream=None):
+    """Outcome lines from the station's output (or `stream`) until `wanted` came or the bound
+    passed. Reads the pipe a byte at a time: a buffered readline() takes lines that came together
+    into its buffer, where select() does not see them and communicate() does not return them."""
     lines = []
     line = b""
-    descriptor = process.stdout.fileno()
+    descriptor = (stream or process.stdout).fileno()
     end = time.monotonic() + bound_s
     while len(lines) < wanted and time.monotonic() < end:
         ready, _, _ = select.select([descriptor], [], [], 0.5)
@@ -146,64 +146,157 @@ def group_devfull():
     check("devfull", "Could not write the log /dev/full: No space left on device." in err, err)
     check("devfull", "The station stopped" in err, err)
 
+    # JSON lines have no header: the first outcome finds the log full, and the stop interrupts the
+    # others. Each is printed, and kept on standard error as its record.
+    process = start("--json", "--sim-arrivals", "3", "--sim-gap", "0", "--log", "/dev/full")
+    out, err = finish(process, 60)
+    check("devfull, json", process.returncode == 8, f"exit {process.returncode}: {err}")
+    printed = [line for line in out.splitlines() if line.startswith('{"time"')]
+    kept = [line for line in err.splitlines() if line.startswith("{")]
+    check("devfull, json", len(printed) == 3 and sorted(printed) == sorted(kept), f"out {out!r}\nerr {err!r}")
+    summary = json.loads(out.splitlines()[-1]) if out else {}
+    check("devfull, json", summary.get("not_logged") == 3, f"{out!r}")
 
-# Mounts a tmpfs with the options $1 on the folder $2 and runs the rest of the line there; then
-# copies what the folder holds to $2.after, where the test reads it once the namespace is gone.
-ON_TMPFS = 'mount -t tmpfs -o "$1" tmpfs "$2" || exit 77; d=$2; shift 2; "$@"; s=$?; cp -a "$d/." "$d.after"; exit $s'
+
+# The groups that mount a tmpfs; each runs in a mount namespace of its own (see own_mounts).
+TMPFS_GROUPS = {"fullfs", "readonly", "sharedfull"}
+OWN_MOUNTS = "LUNAFER_TEST_OWN_MOUNTS"
 
 
-def mount_namespace():
-    """The command that runs a program in a mount namespace of its own: as root, root's; as another
-    user, that of an unprivileged user namespace, where the user is root over its own mounts alone."""
-    if os.geteuid() == 0:
-        return ["unshare", "--mount"]
-    return ["unshare", "--user", "--map-root-user", "--mount"]
+def own_mounts():
+    """Runs this test again in a mount namespace of its own, where its tmpfs is seen by its stations
+    alone and goes with it: as root, root's; as another user, that of an unprivileged user namespace,
+    where the user is root over its own mounts only. Returns where the machine allows neither (the
+    mount then fails and the group is skipped, saying so)."""
+    if os.environ.get(OWN_MOUNTS) == "in":
+        return
+    prefix = ["unshare", "--mount"] if os.geteuid() == 0 else ["unshare", "--user", "--map-root-user", "--mount"]
+    if subprocess.run([*prefix, "true"], capture_output=True).returncode == 0:
+        os.execvpe(prefix[0], [*prefix, sys.executable, *sys.argv], {**os.environ, OWN_MOUNTS: "in"})
 
 
 @contextlib.contextmanager
 def tmpfs(options):
-    """(folder, prefix): a folder, and the command prefix that runs a program with a tmpfs mounted on
-    that folder with `options`, in a mount namespace of its own (so no mount outlives the test);
-    after the program, the folder's files are in folder + ".after". (None, why) where this machine
-    lets this user make no such namespace."""
+    """A folder with a tmpfs mounted on it with `options`; None where that is not allowed (neither
+    root nor a user namespace)."""
     with tempfile.TemporaryDirectory() as directory:
-        folder = os.path.join(directory, "fs")
-        os.mkdir(folder)
-        os.mkdir(folder + ".after")
-        prefix = [*mount_namespace(), "sh", "-c", ON_TMPFS, "on_tmpfs", options, folder]
-        probe = subprocess.run([*prefix, "true"], capture_output=True, text=True)
-        if probe.returncode:
-            yield None, f"cannot mount a tmpfs in a namespace of its own here ({probe.stderr.strip()})"
-        else:
-            yield folder, prefix
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", directory], capture_output=True).returncode:
+            yield None
+            return
+        try:
+            yield directory
+        finally:
+            subprocess.run(["umount", directory])
 
 
 def group_fullfs():
-    with tmpfs("size=4k") as (directory, prefix):
+    with tmpfs("size=4k") as directory:
         if directory is None:
-            print(f"SKIP: {prefix}")
+            print("SKIP: cannot mount a small tmpfs here (needs root or an unprivileged user namespace)")
             return SKIP
         log = os.path.join(directory, "station.csv")
-        process = start("--sim-arrivals", "200", "--sim-gap", "20", "--log", log, prefix=prefix)
+        process = start("--sim-arrivals", "200", "--sim-gap", "20", "--log", log)
         out, err = finish(process, 120)
         check("fullfs", process.returncode == 8, f"exit {process.returncode}: {err}")
         check("fullfs", "No space left on device" in err and "is not in it" in err, err)
-        rows = log_rows("fullfs", directory + ".after/station.csv")
+        rows = log_rows("fullfs", log)
         check("fullfs", len(rows) >= 5, f"{len(rows)} records")
     return 0
 
 
 def group_readonly():
-    with tmpfs("ro") as (directory, prefix):
+    with tmpfs("ro") as directory:
         if directory is None:
-            print(f"SKIP: {prefix}")
+            print("SKIP: cannot mount a read-only tmpfs here (needs root or an unprivileged user namespace)")
             return SKIP
-        process = start("--sim-arrivals", "1", "--log", os.path.join(directory, "station.csv"), prefix=prefix)
+        process = start("--sim-arrivals", "1", "--log", os.path.join(directory, "station.csv"))
         out, err = finish(process, 60)
         check("readonly", process.returncode == 8, f"exit {process.returncode}: {err}")
         check("readonly", "Cannot open the log" in err and "Read-only file system" in err, err)
         check("readonly", out == "", out)
     return 0
+
+
+def group_shared():
+    """Several stations started at once on one new log: one header, and every outcome that each
+    printed in the log, whole (each takes the log's lock for the header and for each record)."""
+    stations, arrivals = 6, 4
+    for attempt in range(5):
+        name = f"shared, try {attempt + 1}"
+        with tempfile.TemporaryDirectory() as directory:
+            log = os.path.join(directory, "station.csv")
+            processes = [start("--sim-arrivals", str(arrivals), "--sim-gap", "0", "--sim-seed", str(seed),
+                               "--timeout", "2", "--log", log) for seed in range(1, stations + 1)]
+            printed = []
+            for process in processes:
+                printed += read_lines(process, arrivals)
+            for process in processes:
+                process.send_signal(signal.SIGINT)
+            for process in processes:
+                rest, err = process.communicate(timeout=30)
+                check(name, process.returncode == 0, f"exit {process.returncode}: {err}")
+                printed += [line for line in rest.splitlines(keepends=True) if not line.startswith("Station:")]
+            check(name, len(printed) >= stations * arrivals, f"{len(printed)} outcomes")
+            rows = log_rows(name, log)
+            logged = Counter((r["time"], r["outcome"], r["path"]) for r in rows)
+            check(name, Counter(map(outcome_key, printed)) == logged,
+                  f"printed {sorted(map(outcome_key, printed))}\nlogged {sorted(logged.elements())}")
+
+
+def group_sharedfull():
+    """Several stations on one log on a full file system: one header, whole lines, and every outcome
+    that each printed either in the log or kept on its standard error as the record."""
+    with tmpfs("size=8k") as directory:
+        if directory is None:
+            print("SKIP: cannot mount a small tmpfs here (needs root or an unprivileged user namespace)")
+            return SKIP
+        log = os.path.join(directory, "station.csv")
+        processes = [start("--sim-arrivals", "60", "--sim-gap", "30", "--sim-seed", str(seed), "--sim-pairing",
+                           "mixed", "--timeout", "2", "--log", log) for seed in range(1, 5)]
+        printed, kept = [], []
+        for process in processes:
+            out, err = finish(process, 120)
+            check("sharedfull", process.returncode == 8, f"exit {process.returncode}: {err}")
+            printed += [line for line in out.splitlines() if not line.startswith("Station:")]
+            records = [line for line in err.splitlines() if not line.startswith("lunaferctl:")]
+            kept += records
+            found = re.search(r"(\d+) outcomes? (is|are) not in the log", out)
+            check("sharedfull", found and int(found.group(1)) == len(records),
+                  f"{len(records)} records kept: {out.splitlines()[-1:]!r}")
+        rows = log_rows("sharedfull", log)
+        held = Counter((r["time"], r["outcome"], r["path"]) for r in rows + list(csv.DictReader(kept, FIELDS)))
+        check("sharedfull", Counter(map(outcome_key, printed)) == held,
+              f"{len(printed)} printed, {len(rows)} logged, {len(kept)} kept")
+    return 0
+
+
+def group_stdout():
+    """/dev/stdout as the log: a pipe gets the records among the outcomes, without a header; a file
+    that ends without a line end is the output's, and is neither cut nor given a side file."""
+    process = start("--sim-arrivals", "2", "--sim-gap", "0", "--log", "/dev/stdout")
+    lines = read_lines(process, 4)
+    process.send_signal(signal.SIGINT)
+    _, err = process.communicate(timeout=30)
+    check("stdout, a pipe", process.returncode == 0, f"exit {process.returncode}: {err}")
+    records = [line for line in lines if ",paired," in line]
+    check("stdout, a pipe", len(records) == 2 and not any(line.startswith("time,") for line in lines), f"{lines!r}")
+
+    with tempfile.TemporaryDirectory() as directory:
+        output = os.path.join(directory, "output.txt")
+        with open(output, "w", encoding="utf-8") as file:
+            file.write("before")
+        with open(output, "a", encoding="utf-8") as file:
+            process = subprocess.Popen([EXE, "--simulate", "station", "--sim-arrivals", "1", "--log", "/dev/stdout"],
+                                       stdout=file, stderr=subprocess.PIPE, text=True)
+            started = read_lines(process, 1, stream=process.stderr)
+            process.send_signal(signal.SIGINT)
+            _, err = process.communicate(timeout=30)
+        err = "".join(started) + err
+        check("stdout, a file", process.returncode == 0, f"exit {process.returncode}: {err}")
+        with open(output, encoding="utf-8") as file:
+            text = file.read()
+        check("stdout, a file", text.startswith("before"), f"{text!r}")
+        check("stdout, a file", not os.path.exists("/dev/stdout.unended"), "a side file was made in /dev")
 
 
 def without_times(record):
@@ -286,7 +379,10 @@ def group_replay():
 
 
 GROUPS = {"output": group_output, "kill": group_kill, "devfull": group_devfull, "fullfs": group_fullfs,
-          "readonly": group_readonly, "replay": group_replay}
+          "readonly": group_readonly, "replay": group_replay, "shared": group_shared, "sharedfull": group_sharedfull,
+          "stdout": group_stdout}
 
 if __name__ == "__main__":
+    if sys.argv[2] in TMPFS_GROUPS:
+        own_mounts()
     sys.exit(checks.run_group(GROUPS, sys.argv[2], "station " + sys.argv[2]))

@@ -17,7 +17,15 @@ namespace lunafer::cli::fixture {
 // the test's thread while a station writes.
 class MemoryLog final : public LogFile {
 public:
-    bool WasEmpty() const override { return true; }
+    std::optional<std::string> AppendIfEmpty(std::string_view header) override {
+        {
+            const std::lock_guard lock(mutex);
+            if (!text.empty()) {
+                return std::nullopt;
+            }
+        }
+        return Append(header);
+    }
     std::optional<std::string> Append(std::string_view record) override {
         const std::lock_guard lock(mutex);
         if (failFrom && appends >= *failFrom) {

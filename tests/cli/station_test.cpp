@@ -289,6 +289,65 @@ TEST(StationLog, AFailingLogStopsTheStationAndSaysWhichOutcomeIsMissing) {
     EXPECT_LT(run.clock.now, 60000);
 }
 
+// Once the log fails, the outcomes that finish with the failed one and those that the stop
+// interrupts are not in it: each is printed, and kept on standard error as the record the log
+// would hold; the summary counts them.
+TEST(StationLog, EveryOutcomeThatIsNotInAFailedLogIsKeptOnStandardError) {
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "csv");
+        sim::VirtualHidSystem hid;
+        sim::PopulateScenario(hid);
+        for (int serial = 2; serial <= 4; ++serial) {
+            hid.AddDongle({}, sim::VirtualDonglePath(serial));  // all four pair at the same moment
+        }
+        hid.AddDongle({.pollsPerStage = 1 << 20}, sim::VirtualDonglePath(5));  // still pairing at the stop
+        StationRun run;
+        run.log.failFrom = json ? 1 : 2;  // one record fits
+        QueuedEvents events(run.clock);
+        run.StopAt(100, 60000);
+        std::vector<std::string_view> arguments{"station", "--log", "full.log"};
+        if (json) {
+            arguments.push_back("--json");
+        }
+        EXPECT_EQ(run.Run(Parsed(arguments), hid, events), ToInt(ExitCode::LogFailed));
+        const std::vector<std::string> logged = run.log.Lines();
+        ASSERT_EQ(logged.size(), json ? 1u : 2u) << run.log.text;
+
+        std::vector<std::string> printed = fixture::SplitLines(run.console.out);
+        ASSERT_EQ(printed.size(), 6u) << run.console.out;  // five outcomes and the summary
+        const std::string summary = printed.back();
+        printed.pop_back();
+        std::vector<std::string> kept;
+        for (const std::string& line : fixture::SplitLines(run.console.err)) {
+            if (!line.starts_with("lunaferctl:")) {
+                kept.push_back(line);
+            }
+        }
+        ASSERT_EQ(kept.size(), 4u) << run.console.err;
+        // Between them, the log and standard error hold every printed outcome once (the records
+        // differ by their paths).
+        std::set<std::string> records(kept.begin(), kept.end());
+        records.insert(logged.back());
+        EXPECT_EQ(records.size(), 5u) << run.console.err;
+        EXPECT_EQ(std::count_if(kept.begin(), kept.end(),
+                                [&](const std::string& r) { return r.find("interrupted") != std::string::npos; }),
+                  1)
+            << run.console.err;
+        if (json) {
+            for (const std::string& line : printed) {
+                EXPECT_TRUE(records.contains(line)) << line;
+            }
+            EXPECT_NE(summary.find("\"not_logged\":4,"), std::string::npos) << summary;
+        } else {
+            EXPECT_NE(summary.find("4 outcomes are not in the log"), std::string::npos) << summary;
+            EXPECT_EQ(
+                std::count_if(printed.begin(), printed.end(),
+                              [](const std::string& line) { return line.find("  paired  ") != std::string::npos; }),
+                4);
+        }
+    }
+}
+
 TEST(StationLog, JsonLinesCarryTheSameFieldsWithoutAHeader) {
     sim::VirtualHidSystem hid;
     sim::PopulateScenario(hid);
@@ -323,6 +382,75 @@ TEST(StationRecord, DeviceTextsAreEscapedForCsvAndJson) {
               "\"seconds\":1.234,\"detail\":\"said \\\"no\\\"\"}\n");
     EXPECT_EQ(IsoUtcTime(0), "1970-01-01T00:00:00Z");
     EXPECT_EQ(IsoUtcTime(1797396067999), "2026-12-16T04:41:07Z");
+}
+
+// A device text that would reorder or hide the rest of a line read in a terminal or an editor: the
+// CSV writes it as the terminal does (\uXXXX, as it writes controls as \xNN), and the JSON line
+// keeps every character, in ASCII.
+TEST(StationRecord, NoDeviceTextReordersTheLogsLines) {
+    StationRecord record;
+    record.time = "2026-12-16T04:41:07Z";
+    record.path = "/dev/hidraw3#vid_1fc9&pid_e8d8&mi_02";
+    record.outcome.result = StationResult::Paired;
+    record.outcome.info = DongleInfo{
+        "\xE2\x80\xAE"
+        "deriap",
+        std::string("a\xE2\x81\xA6\xE2\x80\xA9\xE2\x80\x8B\xEF\xBB\xBF"),
+        {}};
+    const std::string csv = CsvRecord(record);
+    EXPECT_NE(csv.find(",\"\\u202Ederiap\",\"a\\u2066\\u2029\\u200B\\uFEFF\","), std::string::npos) << csv;
+    const std::string json = JsonRecord(record);
+    EXPECT_NE(json.find(R"("info1":"\u202ederiap","info2":"a\u2066\u2029\u200b\ufeff")"), std::string::npos) << json;
+    for (const std::string& line : {csv, json, OutcomeLine(record)}) {
+        for (const char c : line) {
+            EXPECT_LT(static_cast<unsigned char>(c), 0x80) << line;
+        }
+    }
+}
+
+// OWASP's characters that make a spreadsheet read a field as a formula, also after spaces and in
+// their full-width forms: the field gets a leading '. A tab or carriage return first is escaped
+// (\x09), which no spreadsheet reads as a formula.
+TEST(StationRecord, NoDeviceTextIsReadAsAFormula) {
+    const struct {
+        std::string info1;
+        std::string field;
+    } cases[] = {
+        {"=1+1", "\"'=1+1\""},
+        {"+1", "\"'+1\""},
+        {"-1", "\"'-1\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"\t=1+1", "\"\\x09=1+1\""},
+        {"\r=1+1", "\"\\x0D=1+1\""},
+        {"  =1+1", "\"'  =1+1\""},
+        {"\xC2\xA0\xE3\x80\x80+1", "\"'\xC2\xA0\xE3\x80\x80+1\""},  // no-break and ideographic spaces
+        {"\xEF\xBC\x9D"
+         "1+1",
+         "\"'\xEF\xBC\x9D"
+         "1+1\""},  // full-width =
+        {"\xEF\xBC\x8B"
+         "1",
+         "\"'\xEF\xBC\x8B"
+         "1\""},  // full-width +
+        {"\xEF\xBC\x8D"
+         "1",
+         "\"'\xEF\xBC\x8D"
+         "1\""},  // full-width -
+        {"\xEF\xBC\xA0"
+         "x",
+         "\"'\xEF\xBC\xA0"
+         "x\""},                              // full-width @
+        {"\xEF\xBB\xBF=1", "\"\\uFEFF=1\""},  // escaped first
+        {"Lunafer Dongle =1", "\"Lunafer Dongle =1\""},
+        {" x", "\" x\""},
+        {"", "\"\""},
+    };
+    for (const auto& c : cases) {
+        StationRecord record;
+        record.outcome.info = DongleInfo{c.info1, std::nullopt, {}};
+        const std::string csv = CsvRecord(record);
+        EXPECT_NE(csv.find("," + c.field + ","), std::string::npos) << c.info1 << ": " << csv;
+    }
 }
 
 // ---- The terminal ----

@@ -34,7 +34,7 @@ protected:
         hid.Plug(id);
         Arrival();
     }
-    std::size_t WritesOf(sim::VirtualHidSystem::InterfaceId id) const { return hid.writes(id).size(); }
+    std::size_t WritesOf(sim::VirtualHidSystem::InterfaceId id) const { return hid.writes(id).count(); }
     std::string Text(int id) { return host.Text(id); }
     std::optional<ColorRef> Colour(int id) { return host.Colour(id); }
 

@@ -185,7 +185,7 @@ TEST_F(InfoQueryTest, TheQueryWritesOneInformationRequest) {
     const auto dongle = hid.AddDongle();
     Start();
     ASSERT_EQ(WritesOf(dongle), 1u);
-    EXPECT_EQ(hid.writes(dongle)[0], BuildGetInfoRequest());
+    EXPECT_EQ(hid.writes(dongle).last()[0], BuildGetInfoRequest());
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ TEST_F(PairingCommandsTest, EnterPairingRunsThroughPairingToSuccess) {
     const auto before = PairingTexts();
 
     dlg.OnBnClicked(IDC_ENTER_PAIRING);
-    EXPECT_EQ(hid.writes(dongle).back(), BuildEnterPairingRequest());
+    EXPECT_EQ(hid.writes(dongle).latest(), BuildEnterPairingRequest());
     EXPECT_EQ(PairingTexts(), before);  // the click itself shows nothing
 
     Tick();
@@ -45,7 +45,7 @@ TEST_F(PairingCommandsTest, ChangeAddressGivesTheKeyboardNewAddresses) {
     const auto before = PairingTexts();
 
     dlg.OnBnClicked(IDC_CHANGE_PAIR_ADDR);
-    EXPECT_EQ(hid.writes(dongle).back(), BuildChangePairAddrRequest());
+    EXPECT_EQ(hid.writes(dongle).latest(), BuildChangePairAddrRequest());
     Tick();
     EXPECT_NE(Text(IDC_KEYBOARD_PAR1), before[4]);
     EXPECT_NE(Text(IDC_KEYBOARD_PAR2), before[5]);

@@ -44,7 +44,7 @@ TEST_F(StatusPollTest, ATickShowsAllSixTextsWithTheirColours) {
     EXPECT_EQ(Colour(IDC_DONGLE_PAR2), colours::BLUE);
     EXPECT_EQ(Colour(IDC_KEYBOARD_PAR1), colours::BLUE);
     EXPECT_EQ(Colour(IDC_KEYBOARD_PAR2), colours::GREEN);
-    EXPECT_EQ(hid.writes(dongle).back(), BuildPairingStatusRequest());
+    EXPECT_EQ(hid.writes(dongle).latest(), BuildPairingStatusRequest());
 }
 
 TEST_F(StatusPollTest, EachStateCodeShowsItsTextInItsColour) {
@@ -154,9 +154,9 @@ TEST(StatusPollOldFirmwareTest, TicksWriteNothingWhilePollingIsOff) {
     host.Attach(&dlg);
     const auto dongle = hid.AddDongle(OldFirmware());
     dlg.OnInitDialog();
-    const auto writes = hid.writes(dongle).size();
+    const auto writes = hid.writes(dongle).count();
     dlg.OnTimer(POLL_TIMER_ID);
-    EXPECT_EQ(hid.writes(dongle).size(), writes);
+    EXPECT_EQ(hid.writes(dongle).count(), writes);
     EXPECT_TRUE(host.TimerRunning(POLL_TIMER_ID));
     EXPECT_EQ(host.Text(IDC_DONGLE_STATE), "Default");
 }

@@ -109,12 +109,12 @@ TEST_F(BoxesTest, FailedWatchShowsTheHotplugMessageTwiceAndStartGoesOn) {
 TEST_F(BoxesTest, TimersAndDeviceEventsReachTheDialogWhileABoxIsOpen) {
     const auto dongle = hid.AddDongle();
     Start();
-    const std::size_t writesBefore = hid.writes(dongle).size();
+    const std::size_t writesBefore = hid.writes(dongle).count();
     bool tickedWhileOpen = false;
     bool removedWhileOpen = false;
     CloseNextModal(nullptr, [&] {
         // The window's own poll timer fires inside the box's event loop.
-        tickedWhileOpen = QTest::qWaitFor([&] { return hid.writes(dongle).size() > writesBefore; }, 5000);
+        tickedWhileOpen = QTest::qWaitFor([&] { return hid.writes(dongle).count() > writesBefore; }, 5000);
         hid.Unplug(dongle);
         events.Send(DeviceChange::Removal);
         removedWhileOpen = Text(IDC_CONN_STATUS) == QStringLiteral("Disconnected");

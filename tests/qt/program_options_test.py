@@ -42,9 +42,9 @@ for typed in ("--bogus", "-bogus", "--bogus=1"):
     check(typed, f"Unknown option '{shown}'." in stderr, repr(stderr))
 
 # A wrong option is named escaped, as the dongle's texts are: escape sequences, carriage returns,
-# C0, DEL and C1 characters and invalid UTF-8 never reach the terminal.
+# C0, DEL and C1 characters, bidi controls and invalid UTF-8 never reach the terminal.
 for typed in (b"--\x1b]0;owned\x07\x1b[2J", b"-bo\rgus", b"--" + bytes(range(1, 32)) + b"\x7f=1",
-              b"--\xc2\x9b31m", b"--\xff\xfe"):
+              b"--\xc2\x9b31m", b"--\xff\xfe", "--\u202esugob\u2066".encode()):
     rc, _, stderr = checks.run([LUNAFER.encode(), typed], env=env(), text=False)
     check(repr(typed), rc == 2, f"exit {rc}")
     check(repr(typed), b"Unknown option '" in stderr, repr(stderr))

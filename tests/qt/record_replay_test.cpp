@@ -112,21 +112,35 @@ TEST(RecordAndReplay, ASimulatedPairingInTheWindowReplaysToTheSameTexts) {
     EXPECT_EQ(watcher.screens.back()[0], QStringLiteral("Connected"));
 }
 
-TEST(RecordAndReplay, ABadRecordingIsAMessageAndExitCode2) {
+// The box that a replay of `content`, in a file named `name`, shows; the program ends with 2.
+ShownBox BadReplayBox(const std::string& name, const char* content) {
     const TempFolder folder;
-    const QString file = QString::fromStdString(folder.File("bad.hidrec"));
+    const QString file = QString::fromStdString(folder.File(name));
     QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write("V: 1 lunafer 1.0.0.4 linux\nE: 000000.000001 1 30 0 failed 0\n");
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(content);
     out.close();
     app::CommandLine options;
     options.replayFile = file;
     ShownBox shown;
     CloseNextModal(&shown);
     EXPECT_EQ(app::RunReplayWindow(options), 2);
+    return shown;
+}
+
+TEST(RecordAndReplay, ABadRecordingIsAMessageAndExitCode2) {
+    const ShownBox shown = BadReplayBox("bad.hidrec", "V: 1 lunafer 1.0.0.4 linux\nE: 000000.000001 1 30 0 failed 0\n");
     EXPECT_EQ(shown.icon, QMessageBox::Critical);
     EXPECT_TRUE(shown.text.contains(QStringLiteral(", line 2: device 1 was not opened before")))
         << shown.text.toStdString();
+}
+
+// A file whose name holds a right-to-left override: the box names it escaped, so that the
+// override cannot turn the message's words around.
+TEST(RecordAndReplay, ABidiControlInTheFilesNameIsShownEscaped) {
+    const ShownBox shown = BadReplayBox("bad\u202Ecerdih.exe", "L: 000000.000001 ok 0\n");
+    EXPECT_TRUE(shown.text.contains(QStringLiteral("bad\\u202Ecerdih.exe, line 1: "))) << shown.text.toStdString();
+    EXPECT_FALSE(shown.text.contains(QChar(0x202E))) << shown.text.toStdString();
 }
 
 // Without the recorded click the window polls where the recording entered pairing mode: the
@@ -233,7 +247,7 @@ TEST(RecordAndReplay, ARecordingThatCannotBeWrittenIsSaidOnceAndAgainAtTheEnd) {
     options.recordFile = file;
     QObject actionOwner;
     app::Simulation simulation(&actionOwner);
-    const auto polls = [&] { return simulation.hid().writes(simulation.dongleId()).size(); };
+    const auto polls = [&] { return simulation.hid().writes(simulation.dongleId()).count(); };
     std::size_t pollsAtFill = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {

@@ -30,9 +30,9 @@ TEST_F(WholeRunTest, PollUpdatesEveryTickFromTheWindowsTimer) {
     window.show();
     const auto& writes = simulation.hid().writes(simulation.dongleId());
     // Each tick of the window's own 400 ms timer sends one status query and shows its reply.
-    const std::size_t before = writes.size();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return writes.size() >= before + 2; }, 5000));
-    EXPECT_EQ(writes.back()[1], 0x51);
+    const std::size_t before = writes.count();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writes.count() >= before + 2; }, 5000));
+    EXPECT_EQ(writes.latest()[1], 0x51);
     EXPECT_EQ(Text(IDC_DONGLE_PAR1).size(), 14);  // "12-34-AB-05-00"
 }
 

@@ -127,13 +127,13 @@ TEST(VirtualHidSystemPlug, DeviceOpenedBeforeAnUnplugStaysBrokenAfterReplug) {
     HidReport buffer{};
     EXPECT_FALSE(stale->Write(BuildGetInfoRequest(), WRITE_TIMEOUT_MS));
     EXPECT_EQ(stale->Read(buffer, 200).status, ReadStatus::Failed);  // queued replies are gone too
-    EXPECT_EQ(system.writes(first).size(), 1U);
+    EXPECT_EQ(system.writes(first).count(), 1U);
 
     auto fresh = OpenOk(system, VirtualDonglePath(1));
     EXPECT_TRUE(fresh->Write(BuildPairingStatusRequest(), WRITE_TIMEOUT_MS));
     EXPECT_EQ(ReadWord(*fresh, 30), "64:01:51");
     EXPECT_EQ(ReadWord(*other, 30), "T");  // the other dongle neither broke nor answered
-    EXPECT_TRUE(system.writes(second).empty());
+    EXPECT_EQ(system.writes(second).count(), 0U);
     EXPECT_EQ(system.opensOf(first), 2);
     EXPECT_EQ(system.openDeviceCount(), 3);
     stale.reset();
@@ -200,7 +200,7 @@ TEST(VirtualHidSystemExchange, InfoQueryRepliesReachTheToolUnchanged) {
     EXPECT_EQ(ReadInputReport(*device, inReport, second, 200), FULL);
     EXPECT_EQ(ExtractInfoText(first), firmware.infoText1);
     EXPECT_EQ(ExtractInfoText(second), "second line");
-    EXPECT_EQ(system.writes(id), std::vector<HidReport>{BuildGetInfoRequest()});
+    EXPECT_EQ(system.writes(id).last(), std::vector<HidReport>{BuildGetInfoRequest()});
     EXPECT_EQ(system.dongle(id).writesSeen(), 1);
 }
 
@@ -271,7 +271,7 @@ TEST(VirtualHidSystemFaults, EachFaultActsAsLongAsItsCountLasts) {
             }
         }
         EXPECT_EQ(words, Words(c.transcript));
-        EXPECT_EQ(system.writes(id).size(), c.writesLogged);
+        EXPECT_EQ(system.writes(id).count(), c.writesLogged);
         EXPECT_EQ(system.dongle(id).writesSeen(), static_cast<int>(c.writesLogged));
     }
 }
@@ -305,7 +305,7 @@ TEST(VirtualHidSystemDevices, ForeignInterfaceTakesWritesAndNeverAnswers) {
     EXPECT_TRUE(device->Write(BuildGetInfoRequest(), WRITE_TIMEOUT_MS));
     EXPECT_EQ(ReadWord(*device, 200), "T");
     EXPECT_EQ(ReadWord(*device, -1), "T");
-    EXPECT_EQ(system.writes(id).size(), 1U);
+    EXPECT_EQ(system.writes(id).count(), 1U);
 }
 
 TEST(VirtualHidSystemDevices, EachDeviceGetsTheRepliesThatCameAfterItsOpen) {
@@ -333,6 +333,33 @@ TEST(VirtualHidSystemDevices, UnreadRepliesAreBounded) {
         ++delivered;
     }
     EXPECT_EQ(delivered, REPLY_QUEUE_CAPACITY);
+}
+
+// A dongle left polling for a day keeps the count of what it was written and the last few reports
+// only, in the order they came: its memory stays flat.
+TEST(VirtualHidSystemDevices, WrittenReportsAreCountedAndOnlyTheLastAreKept) {
+    VirtualHidSystem system;
+    const std::string path = VirtualInterfacePath(WantedIds(0), 3);
+    const auto id = system.AddForeignInterface(path);
+    auto device = OpenOk(system, path);
+    const auto numbered = [](std::size_t n) {
+        HidReport report{};
+        report[1] = static_cast<std::uint8_t>(n);
+        report[2] = static_cast<std::uint8_t>(n >> 8);
+        return report;
+    };
+    constexpr std::size_t WRITTEN = 3 * WrittenReports::KEPT + 5;
+    for (std::size_t n = 0; n < WRITTEN; ++n) {
+        ASSERT_TRUE(device->Write(numbered(n), WRITE_TIMEOUT_MS));
+    }
+    const WrittenReports& writes = system.writes(id);
+    EXPECT_EQ(writes.count(), WRITTEN);
+    const std::vector<HidReport> kept = writes.last();
+    ASSERT_EQ(kept.size(), WrittenReports::KEPT);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i], numbered(WRITTEN - WrittenReports::KEPT + i)) << i;
+    }
+    EXPECT_EQ(writes.latest(), numbered(WRITTEN - 1));
 }
 
 TEST(VirtualHidSystemDevices, DeviceOutlivingTheSystemFailsSafely) {

@@ -68,14 +68,20 @@ def expect_run(name, result, code, out=(), err=()):
         check(name, text in stderr, f"stderr lacks {text!r}: {stderr!r}")
 
 
+# What would reorder or hide the rest of a line: the bidi controls, the zero-width space and
+# no-break space, the line and paragraph separators.
+UNSHOWN = set("\u061c\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069\u200b\ufeff\u2028\u2029")
+
+
 def shown_safely(name, output):
-    """Only printable text and line ends reach the terminal: valid UTF-8, no C0, DEL or C1."""
+    """Only printable text and line ends reach the terminal: valid UTF-8, no C0, DEL or C1, nothing
+    that reorders or hides the line."""
     try:
         text = output.decode("utf-8")
     except UnicodeDecodeError:
         check(name, False, f"not UTF-8: {output!r}")
         return
-    bad = [c for c in text if (ord(c) < 0x20 and c != "\n") or 0x7F <= ord(c) <= 0x9F]
+    bad = [c for c in text if (ord(c) < 0x20 and c != "\n") or 0x7F <= ord(c) <= 0x9F or c in UNSHOWN]
     check(name, not bad, f"control characters {bad!r} in {text!r}")
 
 

@@ -8,6 +8,7 @@
 
 #include "diag/log.h"
 #include "diag/stderr_sink.h"
+#include "text/shown_text.h"
 
 namespace lunafer::diag {
 namespace {
@@ -53,11 +54,15 @@ TEST(EscapedLine, KeepsPrintableAsciiAndEscapesTheRest) {
         const char* shown;
     } cases[] = {
         {"open /dev/hidraw3#vid_1fc9&pid_e8d8&mi_02: ok", "open /dev/hidraw3#vid_1fc9&pid_e8d8&mi_02: ok"},
-        {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},
-        {"a\rb\nc\td\x7f", "a\\x0db\\x0ac\\x09d\\x7f"},
+        {"\x1b]0;owned\x07", "\\x1B]0;owned\\x07"},
+        {"a\rb\nc\td\x7f", "a\\x0Db\\x0Ac\\x09d\\x7F"},
         {"\xc2\x9b"
          "31m \xff",
-         "\\xc2\\x9b31m \\xff"},
+         "\\xC2\\x9B31m \\xFF"},
+        // A right-to-left override and a line separator: bytes outside ASCII like any other.
+        {"name\xe2\x80\xae"
+         "gpj.exe\xe2\x80\xa8",
+         "name\\xE2\\x80\\xAEgpj.exe\\xE2\\x80\\xA8"},
         {std::string("nul\0here", 8), "nul\\x00here"},
     };
     for (const auto& c : cases) {

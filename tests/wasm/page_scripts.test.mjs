@@ -9,7 +9,7 @@ import { fileURLToPath } from 'node:url';
 import vm from 'node:vm';
 
 const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
-const SOURCES = ['ui/web/event_queue.js', 'hid/web/webhid_bridge.js'].map((f) => fs.readFileSync(path.join(REPO, f), 'utf8'));
+const SOURCES = ['ui/web/event_queue.js', 'hid/web/dongle_ownership.js', 'hid/web/webhid_bridge.js'].map((f) => fs.readFileSync(path.join(REPO, f), 'utf8'));
 
 function load(navigator = {}) {
     const context = vm.createContext({ setTimeout, clearTimeout, setInterval, clearInterval, navigator });
@@ -206,4 +206,100 @@ test('the listing names each collection\'s output report ids, those of its child
     assert.deepEqual(plain(await bridge.listing(10)), [1, 1, 0x1fc9, 0xe8d8, 1, 0xff60, 1, 1]);
     const none = load({});
     assert.deepEqual(plain(await new none.WebHidBridge(() => {}, () => {}).listing(10)), [0], 'no WebHID: no interfaces');
+});
+
+// A bridge whose browser calls are bounded by `bound` ms, over `devices`.
+function bridgeWithBound(devices, bound = 20) {
+    const s = load({ hid: new FakeHid(devices) });
+    const failures = [];
+    const bridge = new s.WebHidBridge(() => {}, (e) => failures.push(e.name), { callTimeoutMs: bound });
+    bridge.activate(true);
+    return { s, bridge, failures };
+}
+// A browser call that never settles; each test that meets one has a time-out of its own.
+const never = () => new Promise(() => {});
+
+test('an open() that never settles fails at its bound, as a device that does not open; one that ends later is undone', { timeout: 5000 }, async () => {
+    const device = new FakeDevice();
+    let opens = 0;
+    let finish;
+    device.open = () => {
+        opens += 1;
+        return new Promise((r) => {
+            finish = r;
+        });
+    };
+    const { bridge, failures } = bridgeWithBound([device]);
+    await bridge.listing(1024);
+    assert.equal(await bridge.open(1), -4, 'OpenError::Other');
+    assert.equal(await bridge.open(1), -4, 'again, on the same open');
+    assert.equal(opens, 1, 'the open still running is awaited, not started twice');
+    assert.deepEqual(failures, ['TimeoutError', 'TimeoutError']);
+    let closed = false;
+    device.close = () => {
+        closed = true;
+        return Promise.resolve();
+    };
+    device.opened = true;
+    finish();
+    await sleep(0);
+    assert.equal(closed, true, 'the late open is closed again');
+    assert.equal(bridge.handles.size, 0);
+});
+
+test('a getDevices() that never settles is a listing that cannot be had; a close that never settles holds no open', { timeout: 5000 }, async () => {
+    const hid = new FakeHid([new FakeDevice()]);
+    const s = load({ hid });
+    const bridge = new s.WebHidBridge(() => {}, () => {}, { callTimeoutMs: 20 });
+    bridge.activate(true);
+    const words = await bridge.listing(1024);
+    assert.equal(words[0], 1);
+    const handle = await bridge.open(1);
+    const [device] = hid.devices;
+    device.close = never;
+    bridge.close(handle);
+    device.opened = false;
+    assert.ok((await bridge.open(1)) > handle, 'opened once the close had its time');
+    hid.getDevices = never;
+    assert.equal(await bridge.listing(1024), null);
+});
+
+test('a write without a bound of its own is bounded all the same', { timeout: 5000 }, async () => {
+    const { bridge, device, handle } = await opened();
+    device.answer = never;
+    bridge.callTimeoutMs = 20;
+    assert.equal(await bridge.write(handle, new Uint8Array(64).fill(1), -1), false);
+});
+
+test('a request empties the queue: a report that came before it is not read as its reply', async () => {
+    const { s, bridge, device, handle } = await opened();
+    device.input(1, [0x51, 0xee]);
+    device.input(1, [0x51, 0xee]);
+    const report = Uint8Array.from({ length: 64 }, (_, i) => (i === 0 ? 1 : i === 1 ? 0x51 : 0));
+    device.answer = () => {
+        device.input(1, [0x51, 0x01]); // the reply, as it comes after the request
+        return Promise.resolve();
+    };
+    assert.equal(await bridge.write(handle, report, 1000), true);
+    assert.deepEqual(Array.from(await bridge.read(handle, 30)), [1, 0x51, 0x01]);
+    assert.equal(await bridge.read(handle, 0), s.READ_TIMED_OUT);
+});
+
+test('a write that has not ended after a browser call\'s bound is said once', { timeout: 5000 }, async () => {
+    const device = new FakeDevice();
+    device.answer = never;
+    const s = load({ hid: new FakeHid([device]) });
+    let said = 0;
+    const bridge = new s.WebHidBridge(() => {}, () => {}, { callTimeoutMs: 20, onWriteStuck: () => (said += 1) });
+    bridge.activate(true);
+    await bridge.listing(1024);
+    const handle = await bridge.open(1);
+    const report = new Uint8Array(64).fill(1);
+    assert.equal(await bridge.write(handle, report, 10), false);
+    assert.equal(await bridge.write(handle, report, 10), false, 'while it is pending');
+    assert.equal(said, 0, 'not before its bound');
+    await sleep(30);
+    await bridge.write(handle, report, 10);
+    await bridge.write(handle, report, 10);
+    assert.equal(said, 1);
 });

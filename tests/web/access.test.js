@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 
 import { accessibleNodes } from './harness/ax.js';
+import { contrast, luminance } from './harness/colours.js';
 import { BOX, CONNECT_BUTTON, CONTROL, MENU, MENU_BUTTON } from './harness/contract.js';
 import { pageTest } from './harness/session.js';
 import { COLOUR, DEFAULT_INFO1, FIXED_COLOURS, ID, TEXT } from './harness/window.js';
@@ -236,21 +237,6 @@ pageTest(
         );
     },
 );
-
-const luminance = (rgb) => {
-    const [r, g, b] = rgb
-        .match(/\d+(\.\d+)?/g)
-        .slice(0, 3)
-        .map((v) => {
-            const c = Number(v) / 255;
-            return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-        });
-    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-};
-const contrast = (a, b) => {
-    const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
-    return (hi + 0.05) / (lo + 0.05);
-};
 
 // Each text's colour and the colour of what it is painted on (the nearest painted ancestor).
 const paints = (s) =>

@@ -1,7 +1,7 @@
 // Plugging, and the dongle or the browser misbehaving: the window must stay true and recover.
 import assert from 'node:assert/strict';
 
-import { CONNECT_BUTTON } from './harness/contract.js';
+import { CONNECT_BUTTON, NOTICE, VIRTUAL_BUTTON } from './harness/contract.js';
 import { pageTest } from './harness/session.js';
 import {
     changesOf,
@@ -349,3 +349,64 @@ pageTest(
         assert.equal(early, 0, 'no write while an open or close is in progress');
     },
 );
+
+// A browser call that never settles: the program waits on it for a bounded time only, so the
+// window goes on and "Try it with a virtual dongle" still works.
+const HANGS = [
+    {
+        name: 'an open() of the dongle',
+        setup: [...DONGLE, ['failOpen', 'a', 'hang']],
+        async then(s) {
+            await s.waitFor(() => window.__fakeHid.log('open-hangs').length === 1);
+            // As a dongle that does not open: no box, and the page says what happened.
+            await s.waitFor((sel) => /did not open the dongle within/.test(document.querySelector(sel)?.textContent), [NOTICE], {
+                what: 'the notice of the open that did not end',
+            });
+            assert.equal(await s.text(ID.STATUS), TEXT.disconnected);
+            assert.equal(await s.box(), null);
+        },
+    },
+    {
+        name: 'getDevices()',
+        setup: [...DONGLE, ['hangGetDevices', true]],
+        async then(s) {
+            // A listing that cannot be had: the dialog's own box.
+            assert.deepEqual(await s.waitForBox(8000), {
+                caption: TEXT.tipZh,
+                text: TEXT.listFailed,
+                icon: 'error',
+                focused: true,
+            });
+            await s.page.keyboard.press('Enter');
+            await s.waitForNoBox();
+            assert.deepEqual(await s.hid('log', 'open'), []);
+            assert.match(await s.peek((sel) => document.querySelector(sel).textContent, NOTICE), /did not list the dongles/);
+        },
+    },
+    {
+        name: 'a poll’s sendReport()',
+        setup: DONGLE,
+        async then(s) {
+            await connected(s);
+            await s.hid('failWrites', 'a', ['hang']);
+            await s.waitFor(() => window.__fakeHid.log('send').some((e) => e.outcome === 'hangs'));
+            await s.waitFor((sel) => /has not finished sending a report/.test(document.querySelector(sel)?.textContent), [NOTICE], {
+                what: 'the page to say that the dongle takes nothing',
+                timeout: 8000,
+            });
+            assert.equal(await s.text(ID.STATUS), TEXT.connected);
+            assert.equal(await s.box(), null);
+        },
+    },
+];
+for (const c of HANGS) {
+    pageTest(`${c.name} that never settles does not hold the window`, { setup: c.setup }, async (s) => {
+        await c.then(s);
+        await s.click(VIRTUAL_BUTTON);
+        await s.waitForText(ID.INFO2, DEFAULT_INFO2);
+        await s.waitForText(ID.STATUS, TEXT.connected, { colour: COLOUR.darkGreen });
+        await s.waitFor((sel) => /virtual dongle runs/.test(document.querySelector(sel)?.textContent), [NOTICE], {
+            what: 'the virtual dongle’s notice',
+        });
+    });
+}

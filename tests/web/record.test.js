@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after } from 'node:test';
 import { promisify } from 'node:util';
 
-import { FILE_INPUT, VIRTUAL_BUTTON } from './harness/contract.js';
+import { BOX, FILE_INPUT, NOTICE, READY, VIRTUAL_BUTTON } from './harness/contract.js';
 import { parseRecording } from './harness/hidrec.js';
 import { chooseMenuItem, MENU_ITEMS } from './harness/menu.js';
 import { LUNAFERCTL, REPO } from './harness/paths.js';
@@ -324,3 +324,69 @@ for (const c of BAD_FILES) {
         },
     );
 }
+
+// Whether each word reads left to right where `selector` shows it: the left edges of its
+// letters, laid out, increase. A bidi control that leaks out of a file's name lays the words
+// after it out right to left.
+function readsLeftToRight(s, selector, words) {
+    return s.peek(
+        (sel, all) => {
+            const el = document.querySelector(sel);
+            const node = el && [...el.childNodes].find((n) => n.nodeType === Node.TEXT_NODE);
+            return all.map((word) => {
+                const at = node ? node.data.lastIndexOf(word) : -1;
+                if (at < 0) {
+                    return `${word}: not shown in ${JSON.stringify(el?.textContent)}`;
+                }
+                const lefts = [...word].map((_, i) => {
+                    const range = document.createRange();
+                    range.setStart(node, at + i);
+                    range.setEnd(node, at + i + 1);
+                    return range.getBoundingClientRect().left;
+                });
+                return lefts.every((x, i) => i === 0 || x > lefts[i - 1]) ? true : `${word}: ${lefts.join(' ')}`;
+            });
+        },
+        selector,
+        words,
+    );
+}
+
+// A dropped file whose name holds a right-to-left override ("report" RLO "cerdih.exe" shows as
+// "reportexe.hidrec"): the page's message shows the name with the override escaped, as every
+// program shows a name the user gave, and its own words stay in their order.
+pageTest(
+    "a bidi control in a dropped file's name is shown escaped and reorders nothing of the message",
+    { setup: [['addDongle', 'a']] },
+    async (s) => {
+        await s.waitForText(ID.INFO2, DEFAULT_INFO2);
+        const name = '\u2067x\u2069\u200f report\u202ecerdih.exe';
+        await dropFile(s, name, 'L: 000000.000001 ok 0\n');
+        const box = await s.waitForBox();
+        assert.ok(box.text.includes('\\u2067x\\u2069\\u200F report\\u202Ecerdih.exe'), box.text);
+        assert.ok(!/[\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/.test(box.text), `a bidi control is left: ${box.text}`);
+        const text = `${BOX.open} .box-text`;
+        assert.deepEqual(await readsLeftToRight(s, text, ['Cannot', 'line', 'recording']), [true, true, true]);
+        await s.page.keyboard.press('Enter');
+        await s.waitForNoBox();
+    },
+);
+
+// A file the page refuses before the program reads it (larger than 64 MiB): its notice names the
+// file by the same rule.
+pageTest('a bidi control in the name of a file too large to replay reorders nothing of the notice', {}, async (s) => {
+    await s.waitFor(READY, [], { what: 'the window' });
+    await s.peek(() => {
+        const data = new DataTransfer();
+        data.items.add(new File([new Uint8Array(64 * 1024 * 1024 + 1)], 'big\u202ecerdih.exe'));
+        document.body.dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: data }));
+        return true;
+    });
+    const shown = await s.waitFor(
+        (sel) => document.querySelector(sel)?.textContent.includes('64 MiB') && document.querySelector(sel).textContent,
+        [NOTICE],
+        { what: 'the notice' },
+    );
+    assert.ok(shown.startsWith('big\\u202Ecerdih.exe is larger than 64 MiB'), shown);
+    assert.deepEqual(await readsLeftToRight(s, NOTICE, ['larger', 'replays']), [true, true]);
+});

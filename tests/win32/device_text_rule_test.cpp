@@ -5,6 +5,7 @@
 
 #include "app/cli/device_text_rule.h"
 #include "cli/escaped_text.h"
+#include "text/shown_text.h"
 
 namespace lunafer::cli {
 namespace {

@@ -51,10 +51,11 @@ TEST(WindowOptions, BadCommandLinesSayWhatIsWrongAndShowTheUsage) {
     }
 }
 
-// An argument named in the message is shown escaped: the message box gets no control character.
+// An argument named in the message is shown escaped: the message box gets no control character,
+// and no bidi control that would turn the message's words around.
 TEST(WindowOptions, ArgumentsNamedInAMessageAreEscaped) {
-    const std::wstring hostile = L"\x1B[2J\r\nx\x7F\x9B";
-    const std::wstring shown = L"\\x1B[2J\\x0D\\x0Ax\\x7F\\x9B";
+    const std::wstring hostile = L"\x1B[2J\r\nx\x7F\x9B\u202E\u2066";
+    const std::wstring shown = L"\\x1B[2J\\x0D\\x0Ax\\x7F\\x9B\\u202E\\u2066";
     const std::vector<std::wstring> cases[] = {
         {hostile},
         {L"--" + hostile + L"=r"},
@@ -65,7 +66,9 @@ TEST(WindowOptions, ArgumentsNamedInAMessageAreEscaped) {
         EXPECT_NE(error.find(shown), std::wstring::npos) << arguments.back().size();
         const std::wstring said = error.substr(0, error.find(L"\n\nUsage:"));
         for (const wchar_t c : said) {
-            EXPECT_FALSE(c < 0x20 || (c >= 0x7F && c <= 0x9F)) << static_cast<unsigned>(c);
+            EXPECT_FALSE(c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
+                         (c >= 0x2066 && c <= 0x2069))
+                << static_cast<unsigned>(c);
         }
     }
 }

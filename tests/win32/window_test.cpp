@@ -258,6 +258,34 @@ TEST(LunaferReplay, ABadRecordingIsAMessageAndExitCode2) {
     EndProgram(process);
 }
 
+// A file whose name holds a right-to-left override: the box names it escaped, so that the
+// override cannot turn the message's words around.
+TEST(LunaferReplay, ABidiControlInTheFilesNameIsShownEscaped) {
+    wchar_t folder[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathW(MAX_PATH, folder), 0u);
+    const std::wstring file =
+        std::wstring(folder) + L"lunafer-" + std::to_wstring(GetCurrentProcessId()) + L"-bad\u202Ecerdih.exe";
+    HANDLE out = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE) << GetLastError();
+    const char text[] = "L: 000000.000001 ok 0\n";
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(out, text, sizeof text - 1, &written, nullptr));
+    CloseHandle(out);
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(StartProgram(g_lunaferPath, L" --replay \"" + file + L"\"", process));
+    HWND box = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (box = FindDialog(process.dwProcessId, "Lunafer")) != nullptr; }));
+    if (box != nullptr) {
+        const std::string shown = TextOf(GetDlgItem(box, 0xFFFF));
+        EXPECT_NE(shown.find("-bad\\u202Ecerdih.exe, line 1: "), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("\xE2\x80\xAE"), std::string::npos) << shown;
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    EXPECT_EQ(ExitCodeWithin(process, 20000), 2);
+    EndProgram(process);
+    DeleteFileW(file.c_str());
+}
+
 // A replay that departs inside the wait for a reply while a removal is already posted to the
 // window: the box comes from the message loop once the read has returned, and names the line;
 // closing it ends the program with 2.

@@ -28,6 +28,14 @@ class EventQueue {
         this.waiter = null;
         this.later = new Set(); // timeouts of delayed window events
         this.timers = new Map(); // timer id -> interval
+        // Called each time the program has handled what was queued and waits for more: the page
+        // shows its state then, never halfway through a handler (a listing before its open).
+        this.onIdle = () => {};
+    }
+
+    // The program waits for an event now.
+    get idle() {
+        return this.waiter !== null;
     }
 
     // `coalesce`: like a window's timer message, an event already waiting is not queued twice.
@@ -69,6 +77,8 @@ class EventQueue {
             }
             await new Promise((resolve) => {
                 this.waiter = resolve;
+                // Apart from the wait itself: what the page does then cannot break the program's loop.
+                Promise.resolve().then(() => this.idle && this.onIdle());
             });
         }
     }

@@ -394,6 +394,45 @@ class WindowView {
         this.about.client.append(el);
     }
 
+    // A control's text now, or null.
+    textOf(id) {
+        return this.controls.get(id)?.textContent ?? null;
+    }
+
+    // The page's own entries of one group, `entries` [{name, text, disabled}] with access-key
+    // markers ("&F") in their texts, before the dialog's entries; replaced only when they change.
+    setPageEntries(group, entries) {
+        const key = JSON.stringify(entries);
+        const old = [...this.menuList.querySelectorAll(`[data-group="${group}"]`)];
+        if (old.length > 0 ? old[0].dataset.groupKey === key : entries.length === 0) {
+            return;
+        }
+        const focused = old.includes(document.activeElement);
+        old.forEach((item) => item.remove());
+        const before = this.menuList.querySelector('.dialog-entry');
+        for (const entry of entries) {
+            const { fragment, key: accessKey } = menuLabel(entry.text);
+            const item = element('li', 'menu-item');
+            item.setAttribute('role', 'menuitem');
+            item.tabIndex = -1;
+            item.dataset.entry = entry.name;
+            item.dataset.group = group;
+            item.dataset.groupKey = key;
+            if (accessKey) {
+                item.dataset.accessKey = accessKey;
+            }
+            if (entry.disabled) {
+                item.setAttribute('aria-disabled', 'true');
+            }
+            item.append(fragment);
+            markLanguage(item, entry.text);
+            this.menuList.insertBefore(item, before);
+        }
+        if (focused && this.menu.isOpen) {
+            this.menu.close(true); // the entry the focus was on has gone
+        }
+    }
+
     openAbout() {
         const { dialog, button } = this.about;
         const close = button ?? dialog;

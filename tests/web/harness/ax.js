@@ -53,6 +53,7 @@ export async function accessibleNodes(s, selector) {
             live: ax ? live(ax) : 'off',
             modal: ax ? property(ax, 'modal') === true : false,
             focusable: ax ? property(ax, 'focusable') === true : false,
+            disabled: ax ? property(ax, 'disabled') === true : false,
         });
     }
     return out;

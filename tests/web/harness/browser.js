@@ -6,6 +6,7 @@ import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
 export const CHROMIUM = process.env.CHROMIUM ?? '/usr/bin/chromium';
+export const INSECURE_HOST = 'lunafer.test';
 
 // The flags keep a headless run quiet and offline: nothing is fetched besides the page.
 const FLAGS = [
@@ -21,6 +22,9 @@ const FLAGS = [
     '--mute-audio',
     // CI containers give /dev/shm a few MB, too little for Chromium's shared memory.
     '--disable-dev-shm-usage',
+    // A name for this machine that is not localhost, so that a page can be loaded where it is not
+    // a secure context (INSECURE_HOST); it resolves here and nowhere else.
+    `--host-resolver-rules=MAP ${INSECURE_HOST} 127.0.0.1`,
 ];
 
 export async function launchBrowser(extraArgs = []) {
@@ -83,6 +87,8 @@ export async function serveDirectory(root) {
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
     return {
         url: `http://localhost:${server.address().port}/`,
+        // The same site where the browser does not call the page secure (plain http, not localhost).
+        insecureUrl: `http://${INSECURE_HOST}:${server.address().port}/`,
         requests,
         close: () => new Promise((resolve) => server.close(resolve)),
     };

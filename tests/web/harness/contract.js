@@ -21,6 +21,9 @@ export const TEXT_IDS = [1000, 1003, 1004, 1062, 1063, 1064, 1066, 1067, 1068];
 export const CONNECT_BUTTON = '[data-action="connect"]';
 export const VIRTUAL_BUTTON = '[data-action="virtual"]';
 export const NOTICE = '.notice[role="status"]';
+// What the notice offers: buttons and links after it.
+export const NOTICE_BUTTON = '.notice-actions button';
+export const NOTICE_LINK = '.notice-actions a[href]';
 export const MENU_BUTTON = '[data-action="menu"]';
 export const MENU = '[role="menu"]';
 export const FILE_INPUT = 'input[type="file"]';

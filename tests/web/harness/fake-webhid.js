@@ -22,6 +22,7 @@
         openFailed: () => domError('NotAllowedError', 'Failed to open the device.'),
         writeFailed: () => domError('NotAllowedError', 'Failed to write the report.'),
         featureFailed: () => domError('NotAllowedError', 'Failed to receive the feature report.'),
+        policy: () => domError('SecurityError', requestPrefix + 'Access to the feature "hid" is disallowed by permissions policy.'),
     };
 
     const report = (id, bits, count) => ({ reportId: id, items: [{ reportSize: bits, reportCount: count }] });
@@ -64,7 +65,7 @@
 
     const physical = new Map(); // key -> physical device
     let chooser = null; // the open chooser: {filters, resolve}
-    let nextPick; // what the user picks in the next chooser: an array of keys, or 'cancel'
+    let nextPick; // what the user picks in the next chooser: an array of keys, 'cancel' or 'refuse'
 
     class HIDConnectionEvent extends Event {
         #device;
@@ -203,6 +204,10 @@
                 return Promise.reject(ERR.alreadyOpen());
             }
             s.busy = true;
+            if (s.dev.openFails === 'hang') {
+                note(Object.assign({ what: 'open-hangs' }, where(this)));
+                return new Promise(() => {}); // an open() the browser never settles
+            }
             return new Promise((resolve, reject) => {
                 later(2, () => {
                     s.busy = false;
@@ -284,8 +289,11 @@
                     entry.outcome = 'ok';
                     resolve();
                     if (dev.model && isVendor(this)) {
-                        const replies = dev.model.receive(id, bytes);
-                        later(dev.replyDelayMs, () => replies.forEach((r) => deliver(this, r.reportId, r.data)));
+                        if (dev.shared && !dev.shared.hostsModel) {
+                            dev.shared.channel.postMessage({ kind: 'send', key: dev.key, reportId: id, bytes });
+                        } else {
+                            answer(dev, id, bytes);
+                        }
                     }
                 });
             });
@@ -335,9 +343,31 @@
 
     const granted = () => [...physical.values()].filter((d) => d.present && d.granted);
 
+    // The model's replies to a report, delivered to this tab's open vendor interface and, for a
+    // dongle shared with other tabs, to theirs: the browser hands every input report to every tab
+    // that has the device open.
+    function answer(dev, reportId, bytes) {
+        const replies = dev.model.receive(reportId, bytes);
+        later(dev.replyDelayMs, () =>
+            replies.forEach((r) => {
+                const vendor = dev.devices.find(isVendor);
+                if (vendor) {
+                    deliver(vendor, r.reportId, r.data);
+                }
+                dev.shared?.channel.postMessage({ kind: 'input', key: dev.key, reportId: r.reportId, data: r.data });
+            }),
+        );
+    }
+
+    let getDevicesHangs = false;
+
     class HID extends EventTarget {
         getDevices() {
             note({ what: 'getDevices' });
+            if (getDevicesHangs) {
+                note({ what: 'getDevices-hangs' });
+                return new Promise(() => {});
+            }
             return new Promise((resolve) => later(1, () => resolve(granted().flatMap((d) => d.devices))));
         }
         requestDevice(options) {
@@ -361,7 +391,7 @@
             const filters = options.filters;
             const fits = (dev) =>
                 dev.present && dev.devices.some((d) => filters.length === 0 || filters.some((f) => matches(d, f)));
-            return new Promise((resolve) => {
+            return new Promise((resolve, reject) => {
                 chooser = {
                     candidates: [...physical.values()].filter(fits).map((d) => d.key),
                     pick(keys) {
@@ -369,6 +399,11 @@
                         if (keys === 'cancel') {
                             note({ what: 'chooser-cancelled' });
                             resolve([]);
+                            return;
+                        }
+                        if (keys === 'refuse') {
+                            note({ what: 'chooser-refused' });
+                            reject(ERR.policy());
                             return;
                         }
                         const chosen = keys.map((k) => physical.get(k)).filter((d) => d && fits(d));
@@ -479,7 +514,8 @@
                 d.devices.forEach((x, i) => later(i, () => fire('connect', x)));
             }
         },
-        // What the user picks in the next chooser: device keys, or 'cancel'. With a chooser open,
+        // What the user picks in the next chooser: device keys, 'cancel', or 'refuse' (the
+        // browser's policy keeps the page from devices: the request fails). With a chooser open,
         // picks at once.
         pick(keys) {
             if (chooser) {
@@ -500,8 +536,32 @@
         failWrites(key, outcomes) {
             dev(key).writeFaults.push(...outcomes);
         },
+        // true: open() is refused; 'hang': it never settles.
         failOpen(key, fails) {
             dev(key).openFails = fails;
+        },
+        // getDevices() never settles while on.
+        hangGetDevices(on) {
+            getDevicesHangs = on;
+        },
+        // One physical dongle seen by every tab of the browser context that shares it: the tab that
+        // hosts the model answers the reports any tab sends, and every tab that has it open gets
+        // every reply (through a BroadcastChannel, as the tabs share nothing else).
+        share(key, { hostsModel = false } = {}) {
+            const d = dev(key);
+            const channel = new BroadcastChannel(`lunafer-fake-hid-${key}`);
+            d.shared = { channel, hostsModel };
+            channel.onmessage = (e) => {
+                const m = e.data;
+                if (m.kind === 'send' && hostsModel) {
+                    answer(d, m.reportId, Uint8Array.from(m.bytes));
+                } else if (m.kind === 'input') {
+                    const vendor = d.devices.find(isVendor);
+                    if (vendor) {
+                        deliver(vendor, m.reportId, Uint8Array.from(m.data));
+                    }
+                }
+            };
         },
         set(key, fields) {
             Object.assign(dev(key), fields);
@@ -518,6 +578,10 @@
         // The identification texts the dongle sends from its next query on (text or bytes).
         setTexts(key, texts) {
             Object.assign(dev(key).model, texts);
+        },
+        // The devices the page holds a grant for, plugged in or not.
+        grants() {
+            return [...physical.values()].filter((d) => d.granted).map((d) => d.key);
         },
         opened() {
             return [...physical.values()].flatMap((d) => d.devices.filter((x) => x.opened).map(where));

@@ -66,11 +66,12 @@ after(async () => {
 });
 
 export class PageSession {
-    constructor(page, client, context, server) {
+    constructor(page, client, context, server, ownsContext = true) {
         this.page = page;
         this.client = client;
         this.context = context;
         this.server = server;
+        this.ownsContext = ownsContext;
         this.console = [];
         this.dialogs = []; // alert(), confirm() and the like: the page must raise none
         this.failedRequests = [];
@@ -80,10 +81,15 @@ export class PageSession {
     // options.setup: calls on window.__fakeHid made before the page's scripts run, as
     // [method, ...args]; options.hid false: a browser without WebHID; options.beforeLoad: a function run in the page after them;
     // options.colorScheme, options.scale (device scale factor), options.zoom (CSS zoom of the
-    // page, as the browser's zoom), options.downloads (a folder for downloads).
+    // page, as the browser's zoom), options.downloads (a folder for downloads); options.beside: a
+    // session whose browser context this page opens in, as a second tab of the same browser;
+    // options.insecure: the site loaded from an address that is not a secure context.
     static async open(options = {}) {
-        const { context, page, server } = await nextPage();
-        const session = new PageSession(page, await page.createCDPSession(), context, server);
+        const beside = options.beside;
+        const { context, page, server } = beside
+            ? { context: beside.context, page: await beside.context.newPage(), server: beside.server }
+            : await nextPage();
+        const session = new PageSession(page, await page.createCDPSession(), context, server, !beside);
         page.on('console', (m) => session.console.push(`${m.type()}: ${m.text()}`));
         page.on('pageerror', (e) => session.console.push(`pageerror: ${e.message}`));
         page.on('dialog', async (d) => {
@@ -119,7 +125,7 @@ export class PageSession {
         if (options.beforeLoad) {
             await page.evaluateOnNewDocument(options.beforeLoad);
         }
-        await page.goto(server.url + (options.query ?? ''), { waitUntil: 'load' });
+        await page.goto((options.insecure ? server.insecureUrl : server.url) + (options.query ?? ''), { waitUntil: 'load' });
         if (options.zoom) {
             await session.setZoom(options.zoom);
         }
@@ -286,7 +292,7 @@ export class PageSession {
     }
 
     async close() {
-        await this.context.close();
+        await (this.ownsContext ? this.context.close() : this.page.close());
     }
 }
 

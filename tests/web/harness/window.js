@@ -24,6 +24,7 @@ export const TEXT = Object.freeze({
     notConnected: 'hid Device not connected',
     olderVersions: 'Older versions are not supported',
     infoWriteFailed: 'hid 错误0xe001',
+    listFailed: '获取设备信息错误!',
     tip: 'TIP',
     tipZh: '提示',
 });
