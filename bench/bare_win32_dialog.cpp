@@ -1,8 +1,10 @@
-// The yardstick for Lunafer.exe's start-up under Wine: a bare program that walks the present HID
-// interfaces once with SetupAPI, as the tool's connection attempt does, and runs the same dialog
-// template (102, from the same resources) modally, with no handling of its own.
+// The yardstick for Lunafer.exe's start-up under Wine: a bare program that initialises the common
+// controls first, as the tool's start does, walks the present HID interfaces once with SetupAPI, as
+// its connection attempt does, and runs the same dialog template (102, from the same resources)
+// modally, with no handling of its own.
 // clang-format off
 #include <windows.h>
+#include <commctrl.h>
 #include <setupapi.h>
 extern "C" {
 #include <hidsdi.h>
@@ -52,6 +54,10 @@ INT_PTR CALLBACK BareProc(HWND window, UINT message, WPARAM wParam, LPARAM /*lPa
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int /*show*/) {
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_WIN95_CLASSES;
+    ::InitCommonControlsEx(&controls);
     WalkHidInterfaces();
     ::DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_MAIN_DIALOG), nullptr, BareProc, 0);
     return 0;

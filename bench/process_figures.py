@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Whole-process figures: the window's start-up time to a visible window and its memory (against a
-bare Qt dialog built the same way), its idle CPU, a whole recorded pairing replayed at full speed, and the wall time and peak memory of
-`lunaferctl status --simulate`. Prints a Markdown table; run through scripts/bench."""
+bare Qt dialog built the same way), its idle CPU, a whole recorded pairing replayed at full speed, and
+`lunaferctl`'s one-shot start (`--version`, against coreutils' `true`) and the wall time and peak
+memory of `lunaferctl status --simulate`, each process timed and its own peak read by
+bench/measure_child. Prints a Markdown table; run through scripts/bench."""
 
 import argparse
 import os
@@ -68,32 +70,54 @@ def side_by_side(first, second, env, runs):
     return medians[0], medians[1], statistics.median(a[0] / b[0] for a, b in pairs)
 
 
+def wake_ups(pid):
+    """The times the process's threads have been put to sleep and woken, so far (context switches)."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/status") as status:
+            for line in status:
+                if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")):
+                    total += int(line.split()[1])
+    return total
+
+
 def idle_cpu(command, caption, env, seconds):
+    """The share of a core the process takes, and its wake-ups a second, once its window is shown."""
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         while not window_visible(caption, env):
             time.sleep(0.01)
         time.sleep(1)
-        before = cpu_seconds(process.pid)
+        before, woken = cpu_seconds(process.pid), wake_ups(process.pid)
         time.sleep(seconds)
-        return (cpu_seconds(process.pid) - before) / seconds
+        return (cpu_seconds(process.pid) - before) / seconds, (wake_ups(process.pid) - woken) / seconds
     finally:
         process.send_signal(signal.SIGTERM)
         process.wait(timeout=10)
 
 
-def cli_status(command, runs):
-    """Median wall seconds and the largest peak resident memory (KiB) over the runs."""
-    times, peaks = [], []
+def child_runs(measure, command, runs):
+    """Runs the command `runs` times through bench/measure_child: per run the wall seconds from fork
+    to its end and its own peak resident memory in KiB. (Timed from Python, the peak would be
+    Python's: the largest resident set carries across exec.)"""
+    done = subprocess.run([measure, str(runs), *command], stdout=subprocess.PIPE, text=True, check=True)
+    rows = [line.split() for line in done.stdout.splitlines()]
+    if any(int(status) != 0 for _, _, status in rows):
+        sys.exit(f"{' '.join(command)} failed")
+    return [int(us) / 1e6 for us, _, _ in rows], [int(kib) for _, kib, _ in rows]
+
+
+def cli_figures(measure, command, floor, runs):
+    """Median wall seconds and largest peak memory (KiB) of the command, its floor's median wall
+    seconds, and the median of the per-pair ratios, run in turns."""
+    times, peaks, floors = [], [], []
     for _ in range(runs):
-        began = time.perf_counter()
-        process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(process.pid, 0)
-        times.append(time.perf_counter() - began)
-        peaks.append(usage.ru_maxrss)
-        if os.waitstatus_to_exitcode(status) != 0:
-            sys.exit(f"{' '.join(command)} failed")
-    return statistics.median(times), max(peaks)
+        wall, peak = child_runs(measure, command, 1)
+        times += wall
+        peaks += peak
+        floors += child_runs(measure, floor, 1)[0]
+    ratios = [t / f for t, f in zip(times, floors)]
+    return statistics.median(times), max(peaks), statistics.median(floors), statistics.median(ratios)
 
 
 def replay_to_end(command, env, runs):
@@ -125,16 +149,21 @@ def main():
     lunafer = os.path.join(args.build, "app/linux/lunafer")
     lunaferctl = os.path.join(args.build, "app/cli/lunaferctl")
     bare = os.path.join(args.build, "bench/bare_qt_dialog")
+    measure = os.path.join(args.build, "bench/measure_child")
 
     with x_server(screen=SCREEN) as display:
         env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb")
         (tool_start, tool_rss), (bare_start, bare_rss), start_ratio = side_by_side(
             ([lunafer, "--simulate"], CAPTION), ([bare], BARE_CAPTION), env, args.runs)
-        idle = idle_cpu([lunafer, "--simulate"], CAPTION, env, args.idle_seconds)
+        idle, woken = idle_cpu([lunafer, "--simulate"], CAPTION, env, args.idle_seconds)
         pairing = os.path.join(os.path.dirname(__file__), "..", "tests", "recordings", "window-pairing.hidrec")
         # The line that marks the end is a debug line: --verbose shows it.
         replay = replay_to_end([lunafer, "--replay", pairing, "--replay-speed", "0", "--verbose"], env, args.runs)
-    cli_time, cli_peak = cli_status([lunaferctl, "status", "--simulate"], max(args.runs, 20))
+    # A one-shot start against a C program's (coreutils' true: the loader and libc alone).
+    cli_runs = max(args.runs, 50)
+    start_time, start_peak, floor_time, start_ratio = cli_figures(measure, [lunaferctl, "--version"], ["true"],
+                                                                  cli_runs)
+    cli_time, cli_peak, _, _ = cli_figures(measure, [lunaferctl, "status", "--simulate"], ["true"], cli_runs)
 
     rows = [
         ("lunafer --simulate: start to visible window", f"{tool_start * 1000:.0f} ms",
@@ -142,9 +171,14 @@ def main():
          f"median of {args.runs} pairs' ratios {start_ratio:.2f}", "≤ 1.1 ×"),
         ("lunafer --simulate: resident memory", f"{tool_rss / 1024:.1f} MiB",
          f"{tool_rss / bare_rss:.2f} × bare dialog ({bare_rss / 1024:.1f} MiB)", "≤ 1.25 ×"),
-        (f"lunafer --simulate: CPU over {args.idle_seconds} s, polling", f"{idle * 100:.2f} % of a core", "", ""),
+        (f"lunafer --simulate: CPU over {args.idle_seconds} s, polling", f"{idle * 100:.3f} % of a core",
+         f"{woken:.1f} wake-ups a second", ""),
         ("lunafer --replay of a whole pairing (5 s recorded), speed 0: start to its end", f"{replay * 1000:.0f} ms",
          "", "< 1 s"),
+        ("lunaferctl --version: start to end", f"{start_time * 1000:.2f} ms",
+         f"{start_time / floor_time:.2f} × true ({floor_time * 1000:.2f} ms); median of {cli_runs} pairs' ratios "
+         f"{start_ratio:.2f}", ""),
+        ("lunaferctl --version: peak memory", f"{start_peak / 1024:.1f} MiB", "", ""),
         ("lunaferctl status --simulate: wall time", f"{cli_time * 1000:.1f} ms", "", "< 20 ms"),
         ("lunaferctl status --simulate: peak memory", f"{cli_peak / 1024:.1f} MiB", "", ""),
     ]

@@ -1,6 +1,5 @@
 #include "app/linux/recorded_session.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include "text/shown_text.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/qt/logging.h"
+#include "ui/qt/message_box.h"
 #include "ui/qt/utf8_text.h"
 
 namespace lunafer::app {
@@ -25,7 +25,7 @@ QString Shown(const std::string& text) {
 
 void ShowError(const QString& text) {
     std::fputs((QStringLiteral("lunafer: ") + text + QStringLiteral("\n")).toLocal8Bit().constData(), stderr);
-    QMessageBox::critical(nullptr, QStringLiteral("Lunafer"), text);
+    qt::RunMessageBox(QMessageBox::Critical, QStringLiteral("Lunafer"), text, nullptr);
 }
 
 }  // namespace

@@ -77,9 +77,9 @@ int RunLunafer(int argc, char** argv) {
     if (!display) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    std::optional<QtFatalExit> noDisplay(std::in_place, WINDOW_NOT_CREATED);  // a platform that cannot start
+    // A platform that cannot start, or a display without a screen, ends the program with one line.
+    std::optional<QtFatalExit> starting(std::in_place, WINDOW_NOT_CREATED);
     QApplication app(argc, argv);
-    noDisplay.reset();
     QApplication::setApplicationName(QStringLiteral("lunafer"));
     QApplication::setApplicationVersion(QStringLiteral(LUNAFER_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("io.github.lunafer.Lunafer"));
@@ -104,6 +104,11 @@ int RunLunafer(int argc, char** argv) {
             stderr);
         return 1;
     }
+    if (QGuiApplication::screens().isEmpty()) {
+        starting->Refuse(
+            QStringLiteral("the display (Qt platform \"%1\") has no screen").arg(QGuiApplication::platformName()));
+    }
+    starting.reset();
     if (options.verbose) {
         qt::EnableDebugLines();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -33,14 +35,21 @@ public:
         }
         ++appends;
         text += record;
+        appended.notify_all();
         return std::nullopt;
     }
     std::vector<std::string> Lines() const {
         const std::lock_guard lock(mutex);
         return SplitLines(text);
     }
+    // Waits until the log holds `count` lines, woken by each record; false once `bound` has passed.
+    bool AwaitLines(std::size_t count, std::chrono::seconds bound) const {
+        std::unique_lock lock(mutex);
+        return appended.wait_for(lock, bound, [&] { return SplitLines(text).size() >= count; });
+    }
 
     mutable std::mutex mutex;
+    mutable std::condition_variable appended;
     std::string text;
     int appends = 0;
     std::optional<int> failFrom;

@@ -13,11 +13,9 @@
 #include "hid/sim/simulated_arrivals.h"
 #include "hid/sim/simulated_machine.h"
 #include "tests/cli/station_fixture.h"
-#include "tests/support/await_within.h"
 
 namespace lunafer::cli {
 
-using lunafer::testing::AwaitWithin;
 namespace {
 
 using fixture::CsvColumn;
@@ -574,14 +572,14 @@ TEST(StationThreads, AStalledDongleHoldsUpNoOther) {
     int code = -1;
     std::thread station([&] { code = RunStation(options, setup); });
 
-    const bool othersDone = AwaitWithin(std::chrono::seconds(30), [&] { return log.Lines().size() >= 4; });
+    const bool othersDone = log.AwaitLines(4, std::chrono::seconds(30));
     {
         const std::lock_guard lock(gate.mutex);
         EXPECT_EQ(gate.waiting, 1);  // the stalled dongle is still in its first write
         gate.open = true;
     }
     gate.opened.notify_all();
-    const bool allDone = AwaitWithin(std::chrono::seconds(30), [&] { return log.Lines().size() >= 5; });
+    const bool allDone = log.AwaitLines(5, std::chrono::seconds(30));
     clock.interrupted = true;
     station.join();
     ASSERT_TRUE(othersDone && allDone) << log.text;

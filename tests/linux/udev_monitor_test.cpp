@@ -2,7 +2,8 @@
 #include <poll.h>
 
 #include <QCoreApplication>
-#include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "app/linux/udev_device_events.h"
 #include "hid/linux/udev_monitor.h"
@@ -57,13 +58,21 @@ TEST(UdevDeviceEvents, ReachTheListenerThroughTheEventLoop) {
     const Testbed::Hidraw dongle = bed.AddUsbHidraw("1-2", "1fc9", "e8d8", 2, 2);
     app::UdevDeviceEvents events;
     std::vector<DeviceChange> received;
-    events.SetListener([&](DeviceChange change) { received.push_back(change); });
+    QEventLoop loop;
+    events.SetListener([&](DeviceChange change) {
+        received.push_back(change);
+        if (received.size() >= 2) {
+            loop.quit();
+        }
+    });
     ASSERT_TRUE(events.Watch(DeviceInterfaceClass::UsbDevice));
     ASSERT_TRUE(events.Watch(DeviceInterfaceClass::Disk));
 
     bed.Uevent(dongle.usbDevice, "add");
     bed.Uevent(dongle.usbDevice, "remove");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= 2; }, 5000));
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);  // the bound
+    loop.exec();                                         // until the listener has heard both
+    ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received, (std::vector<DeviceChange>{DeviceChange::Arrival, DeviceChange::Removal}));
 }
 

@@ -4,14 +4,13 @@
 Run on an X server with a private session bus:
   on_xvfb.py -- dbus-run-session -- atspi_test.py PATH-OF-lunafer [TREE-FILE]
 Starts `lunafer --simulate`, finds its window on the accessibility bus, presses "Enter pairing mode"
-through the button's action, waits (bounded) for "Pairing...", and checks what a reader gets: every
+through the button's action, waits (bounded, woken by the bus's events) for "Pairing...", and checks what a reader gets: every
 text with its role, name and caption, the buttons, and the announcement of a changed text (and of
 no text set again unchanged). TREE-FILE, if given, receives the tree as read during the pairing.
 """
 import os
 import subprocess
 import sys
-import time
 
 import gi
 
@@ -35,17 +34,45 @@ def pump():
         pass
 
 
+# Each accessible-name change heard: (the text's description, its new name). A text's state is
+# judged by what was heard as well as by what it reads now, so a state that lasts one poll is not
+# missed by a wait that looks after it has gone.
+heard = []
+
+
+def on_name_change(event):
+    # The bus's cache takes the new name from this very event: the name it carried.
+    heard.append((event.source.get_description(), event.source.get_name()))
+
+
 def wait_for(condition, what):
-    end = time.monotonic() + LIMIT_S
-    while time.monotonic() < end:
-        pump()
-        value = condition()
-        if value:
-            return value
-        if process.poll() is not None:
-            raise SystemExit(f"FAIL lunafer ended with exit code {process.returncode} while waiting for {what}")
-        time.sleep(0.1)
-    raise SystemExit(f"FAIL timed out waiting for {what}")
+    """Runs the event loop until `condition` gives a value (looked at after each event heard, none
+    missed), at most LIMIT_S; the program's end stops the wait too."""
+    context = GLib.MainContext.default()
+    timed_out = []
+    bound = GLib.timeout_add_seconds(LIMIT_S, lambda: timed_out.append(True) or False)
+    ended = GLib.child_watch_add(GLib.PRIORITY_DEFAULT, process.pid, lambda *_: None)
+    try:
+        while True:
+            pump()
+            value = condition()
+            if value:
+                return value
+            if process.poll() is not None:
+                raise SystemExit(f"FAIL lunafer ended with exit code {process.returncode} while waiting for {what}")
+            if timed_out:
+                raise SystemExit(f"FAIL timed out waiting for {what}")
+            context.iteration(True)  # until the next event, the program's end or the bound
+    finally:
+        if not timed_out:
+            GLib.source_remove(bound)
+        GLib.source_remove(ended)
+
+
+def has_read(description, name):
+    """Whether the text described so reads `name` now, or was heard to."""
+    node = texts().get(description)
+    return (node is not None and node.get_name() == name) or (description, name) in heard
 
 
 def children(node):
@@ -95,29 +122,38 @@ def find_window():
 
 env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
 env.pop("QT_LOGGING_RULES", None)
+names = Atspi.EventListener.new(on_name_change)
+names.register("object:property-change:accessible-name")
+# What else wakes a wait: the window's coming and its children.
+wake = Atspi.EventListener.new(lambda event: None)
+for kind in ("window:create", "window:activate", "object:children-changed"):
+    wake.register(kind)
 process = subprocess.Popen([LUNAFER, "--simulate"], env=env)
+window = None
+
+
+def texts():
+    return {n.get_description(): n for n in children(window)
+            if n.get_role() == Atspi.Role.LABEL and n.get_description()} if window is not None else {}
+
+
 try:
     window = wait_for(find_window, "the window on the accessibility bus")
     check("window role", window.get_role() in (Atspi.Role.DIALOG, Atspi.Role.FRAME), window.get_role_name())
 
-    def texts():
-        return {n.get_description(): n for n in children(window)
-                if n.get_role() == Atspi.Role.LABEL and n.get_description()}
-
-    wait_for(lambda: texts().get("connection status") and texts()["connection status"].get_name() == "Connected",
-             '"Connected"')
+    wait_for(lambda: has_read("connection status", "Connected"), '"Connected"')
     # The first poll's texts may come after "Connected": they are not the pairing's announcements.
-    wait_for(lambda: texts()["dongle state"].get_name() != "Default", "the first poll's dongle state")
+    wait_for(lambda: texts().get("dongle state") and texts()["dongle state"].get_name() != "Default",
+             "the first poll's dongle state")
 
-    announced = []
-    listener = Atspi.EventListener.new(lambda event: announced.append(event.source.get_description()))
-    listener.register("object:property-change:accessible-name")
-
+    pump()
+    pressed = len(heard)  # what a reader hears from the press on
     buttons = {n.get_name(): n for n in children(window) if n.get_role() == Atspi.Role.PUSH_BUTTON and showing(n)}
     check("buttons", sorted(buttons) == ["Change pairing address", "Enter pairing mode"], sorted(buttons))
     Atspi.Action.do_action(buttons["Enter pairing mode"], 0)  # "Press", as a screen reader user does
 
-    wait_for(lambda: texts()["dongle state"].get_name() == "Pairing...", '"Pairing..."')
+    wait_for(lambda: texts()["dongle state"].get_name() == "Pairing..." or ("dongle state", "Pairing...") in heard[pressed:],
+             '"Pairing..."')
     tree = describe(window)
     if TREE_FILE:
         with open(TREE_FILE, "w", encoding="utf-8") as out:
@@ -135,13 +171,13 @@ try:
             check(description, node.get_name() not in ("", "Default"), repr(node.get_name()))
             check(description, labelled_by(node) == caption, repr(labelled_by(node)))
     check("keyboard state", shown["keyboard state"].get_name() == "Pairing...", shown["keyboard state"].get_name())
-    wait_for(lambda: "dongle state" in announced, "the announcement of the dongle state's new text")
+    wait_for(lambda: ("dongle state", "Pairing...") in heard[pressed:], "the announcement of the dongle state's new text")
     # Every poll sets every text again (two seconds of polls in each pairing stage); a reader hears
     # the dongle's state twice: "Pairing..." and the success.
-    wait_for(lambda: texts()["dongle state"].get_name() == "Pairing  Successful !", '"Pairing  Successful !"')
+    wait_for(lambda: ("dongle state", "Pairing  Successful !") in heard[pressed:], '"Pairing  Successful !"')
     pump()
-    listener.deregister("object:property-change:accessible-name")
-    check("announcements of the dongle state", announced.count("dongle state") == 2, announced)
+    announced = [description for description, _ in heard[pressed:]]
+    check("announcements of the dongle state", announced.count("dongle state") == 2, heard[pressed:])
 finally:
     process.terminate()
     process.wait(timeout=20)

@@ -56,9 +56,7 @@ TEST_F(BoxesTest, AboutBoxShowsItsTemplateAndLeavesTheWindowAsItWas) {
 TEST_F(BoxesTest, AboutBoxClosesWithItsButton) {
     Start();
     bool closed = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        ASSERT_NE(box, nullptr);
+    WindowWatch::Once(WindowWatch::Kind::Modal, [&](QWidget* box) {
         QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton);
         closed = QApplication::activeModalWidget() == nullptr;
     });
@@ -92,6 +90,18 @@ TEST_F(BoxesTest, MessageBoxesCarryTheirTextCaptionAndIcon) {
     }
 }
 
+// A box's text is plain text, whatever it holds.
+TEST_F(BoxesTest, AMessageBoxShowsItsTextAsPlainText) {
+    Start();
+    for (const char* text : {"<b>bold</b>", "<h1>Heading</h1> and more", "a <u>x</u> path"}) {
+        ShownBox shown;
+        CloseNextModal(&shown);
+        window.ShowMessageBox(text, "TIP", MessageIcon::Warning);
+        EXPECT_EQ(shown.text.toStdString(), text);
+        EXPECT_EQ(shown.read.toStdString(), text);
+    }
+}
+
 TEST_F(BoxesTest, FailedWatchShowsTheHotplugMessageTwiceAndStartGoesOn) {
     events.watchSucceeds = false;
     hid.AddDongle();
@@ -99,7 +109,6 @@ TEST_F(BoxesTest, FailedWatchShowsTheHotplugMessageTwiceAndStartGoesOn) {
     CloseNextModal(&shown[0], [&] { CloseNextModal(&shown[1]); });
     window.Attach(&dlg);
     window.Start();
-    QTest::qWait(0);
     EXPECT_EQ(shown[0].text, QStringLiteral("Failed to register the hotplug event monitor!"));
     EXPECT_EQ(shown[1].caption, QStringLiteral("TIP"));
     EXPECT_EQ(shown[1].icon, QMessageBox::Critical);
@@ -114,7 +123,7 @@ TEST_F(BoxesTest, TimersAndDeviceEventsReachTheDialogWhileABoxIsOpen) {
     bool removedWhileOpen = false;
     CloseNextModal(nullptr, [&] {
         // The window's own poll timer fires inside the box's event loop.
-        tickedWhileOpen = QTest::qWaitFor([&] { return hid.writes(dongle).count() > writesBefore; }, 5000);
+        tickedWhileOpen = AwaitTextSets(IDC_DONGLE_STATE, 1) && hid.writes(dongle).count() > writesBefore;
         hid.Unplug(dongle);
         events.Send(DeviceChange::Removal);
         removedWhileOpen = Text(IDC_CONN_STATUS) == QStringLiteral("Disconnected");

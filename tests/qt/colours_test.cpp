@@ -1,3 +1,7 @@
+#include <QEventLoop>
+#include <map>
+#include <vector>
+
 #include "tests/qt/window_fixture.h"
 #include "ui/resource_ids.h"
 
@@ -10,6 +14,44 @@ const QRgb kGreen = Rgb(0, 200, 0);
 const QRgb kBlue = Rgb(0, 0, 200);
 const QRgb kOlive = Rgb(128, 128, 0);
 const QRgb kBlack = Rgb(0, 0, 0);
+
+// Counts the paints of some controls, and waits for one of them to be painted.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(const std::vector<QWidget*>& widgets) {
+        for (QWidget* widget : widgets) {
+            widget->installEventFilter(this);
+        }
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints[watched];
+            if (watched == awaited_ && loop_ != nullptr) {
+                loop_->quit();
+            }
+        }
+        return false;
+    }
+    // Asks `widget` (one of those counted) to repaint and runs the event loop until it has: the
+    // window paints what waits to be painted together, so nothing asked for before stays unpainted.
+    bool RepaintAndAwait(QWidget* widget) {
+        const int before = paints[widget];
+        QEventLoop loop;
+        awaited_ = widget;
+        loop_ = &loop;
+        widget->update();
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);  // the bound
+        loop.exec();
+        loop_ = nullptr;
+        return paints[widget] > before;
+    }
+
+    std::map<QObject*, int> paints;
+
+private:
+    QObject* awaited_ = nullptr;
+    QEventLoop* loop_ = nullptr;
+};
 
 class ColoursTest : public WindowTest {
 protected:
@@ -83,6 +125,7 @@ TEST_F(ColoursTest, AClassThatChangesUnderAnUnchangedTextIsRepainted) {
     // 1 shows "Pairing..." in olive; 5, an unknown code, shows "Default" and keeps olive; 0 shows
     // "Default" again, now in black: the same text in another colour.
     const std::pair<std::uint8_t, QRgb> steps[] = {{1, kOlive}, {5, kOlive}, {0, kBlack}};
+    PaintCounter counter({Widget(IDC_CONN_STATUS)});
     for (const auto& [code, colour] : steps) {
         PairingStatus status = hid.dongle(dongle).status();
         status.dongleState = code;
@@ -91,15 +134,48 @@ TEST_F(ColoursTest, AClassThatChangesUnderAnUnchangedTextIsRepainted) {
         hid.dongle(dongle).SetStatus(status);
         Tick();
         // The paints this tick asked for, and no later one: each step is judged by its own.
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(counter.RepaintAndAwait(Widget(IDC_CONN_STATUS)));
         for (const int id : {IDC_DONGLE_STATE, IDC_KEYBOARD_STATE}) {
             // What the screen shows, not a fresh paint.
-            const auto shown = [&, colour = colour] {
-                const QSet<QRgb> colours = ShownColoursOf(Widget(id));
-                return colours.contains(colour) && !colours.contains(colour == kOlive ? kBlack : kOlive);
-            };
-            EXPECT_TRUE(QTest::qWaitFor(shown, 5000)) << "code " << int{code} << ", control " << id;
+            const QSet<QRgb> colours = ShownColoursOf(Widget(id));
+            EXPECT_TRUE(colours.contains(colour) && !colours.contains(colour == kOlive ? kBlack : kOlive))
+                << "code " << int{code} << ", control " << id;
         }
+    }
+}
+
+// A poll that brings the same status sets the same six texts in the same colours: nothing is
+// repainted. One that changes the state repaints the two state texts, and only them.
+TEST_F(ColoursTest, APollRepaintsOnlyTheTextsWhoseTextOrColourChanged) {
+    const auto dongle = hid.AddDongle();
+    Start();
+    Tick();
+    const int polled[] = {IDC_DONGLE_STATE,   IDC_DONGLE_PAR1,   IDC_DONGLE_PAR2,
+                          IDC_KEYBOARD_STATE, IDC_KEYBOARD_PAR1, IDC_KEYBOARD_PAR2};
+    std::vector<QWidget*> widgets{Widget(IDC_CONN_STATUS)};
+    for (const int id : polled) {
+        widgets.push_back(Widget(id));
+    }
+    PaintCounter counter(widgets);
+    ASSERT_TRUE(counter.RepaintAndAwait(Widget(IDC_CONN_STATUS)));  // the first poll's paints are done
+    counter.paints.clear();
+
+    Tick(3);
+    ASSERT_TRUE(counter.RepaintAndAwait(Widget(IDC_CONN_STATUS)));
+    for (const int id : polled) {
+        EXPECT_EQ(counter.paints[Widget(id)], 0) << "control " << id << " was repainted";
+    }
+
+    PairingStatus status = hid.dongle(dongle).status();
+    status.dongleState = 1;
+    status.keyboardState = 1;
+    status.dongleQualifier = 1;
+    hid.dongle(dongle).SetStatus(status);
+    Tick();
+    ASSERT_TRUE(counter.RepaintAndAwait(Widget(IDC_CONN_STATUS)));
+    for (const int id : polled) {
+        const bool state = id == IDC_DONGLE_STATE || id == IDC_KEYBOARD_STATE;
+        EXPECT_EQ(counter.paints[Widget(id)] > 0, state) << "control " << id;
     }
 }
 

@@ -10,21 +10,16 @@ namespace {
 
 // Once a popup menu is open, records its entries' texts and closes it.
 void CloseNextPopup(QStringList* entries) {
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, entries] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    WindowWatch::Once(WindowWatch::Kind::Popup, [entries](QWidget* popup) {
+        auto* menu = qobject_cast<QMenu*>(popup);
         if (menu == nullptr) {
             return;
         }
-        poll->stop();
-        poll->deleteLater();
         for (QAction* action : menu->actions()) {
             *entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
         }
         menu->close();
     });
-    poll->start();
 }
 
 class KeyboardTest : public WindowTest {
@@ -32,7 +27,8 @@ protected:
     void StartFocused() {
         Start();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; }, 5000));
+        ASSERT_TRUE(
+            AwaitSignalUntil(qApp, &QApplication::focusChanged, [] { return QApplication::focusWidget() != nullptr; }));
     }
 };
 

@@ -97,12 +97,12 @@ TEST_F(LayoutTest, WindowHasCaptionCloseBoxAndNoMinimiseOrMaximise) {
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     // The icon is handed over once the window has painted.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.windowIcon().isNull(); }, 5000));
+    EXPECT_TRUE(AwaitSignalUntil(&window, &QWidget::windowIconChanged, [&] { return !window.windowIcon().isNull(); }));
 }
 
 TEST_F(LayoutTest, TheWindowIconIsDrawnAtEverySizeItShipsIn) {
     Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.windowIcon().isNull(); }, 5000));
+    ASSERT_TRUE(AwaitSignalUntil(&window, &QWidget::windowIconChanged, [&] { return !window.windowIcon().isNull(); }));
     const QIcon icon = window.windowIcon();
     const QList<QSize> expected = {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
     EXPECT_EQ(icon.availableSizes(), expected);

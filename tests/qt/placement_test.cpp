@@ -25,8 +25,9 @@ TEST_F(PlacementTest, TheWindowOpensInTheMiddleOfTheScreensWorkArea) {
 TEST_F(PlacementTest, TheAboutBoxAndTheMessageBoxesOpenOverTheWindow) {
     Start();
     window.move(window.pos() + QPoint(-40, -30));  // away from the screen's middle
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return window.frameGeometry().center() != window.screen()->availableGeometry().center(); }, 5000));
+    ASSERT_TRUE(AwaitSignalUntil(window.windowHandle(), &QWindow::xChanged, [&] {
+        return window.frameGeometry().center() != window.screen()->availableGeometry().center();
+    }));
     const QRect main = window.frameGeometry();
     const std::pair<const char*, std::function<void()>> boxes[] = {
         {"About box", [&] { dlg.OnSysCommand(IDM_ABOUTBOX, 0); }},
@@ -36,7 +37,7 @@ TEST_F(PlacementTest, TheAboutBoxAndTheMessageBoxesOpenOverTheWindow) {
         QRect box;
         CloseNextModal(nullptr, [&] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (QTest::qWaitForWindowExposed(modal)) {
+            if (AwaitExposed(modal)) {
                 box = modal->frameGeometry();
             }
         });
@@ -63,16 +64,13 @@ TEST(PlacementAtStartTest, ABoxRaisedBeforeTheWindowIsShownOpensInTheMiddleOfThe
         VirtualWindow w;
         c.cause(w.hid, w.events);
         std::vector<QRect> boxes;
-        QTimer closer;  // records and closes each box as it opens
-        closer.setInterval(10);
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal != nullptr && QTest::qWaitForWindowExposed(modal)) {
+        const WindowWatch closer([&](QWidget* modal) {  // records and closes each box as it opens
+            if (AwaitExposed(modal)) {
                 boxes.push_back(modal->frameGeometry());
-                QTest::keyClick(modal, Qt::Key_Escape);
             }
+            QTest::keyClick(modal, Qt::Key_Escape);
+            return true;
         });
-        closer.start();
         w.window.Attach(&w.dlg);
         w.window.Start();
         EXPECT_FALSE(w.window.isVisible()) << c.what;

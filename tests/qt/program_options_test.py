@@ -4,6 +4,7 @@
 Usage: program_options_test.py PATH-OF-lunafer
 """
 import os
+import select
 import subprocess
 import sys
 import time
@@ -51,28 +52,37 @@ for typed in (b"--\x1b]0;owned\x07\x1b[2J", b"-bo\rgus", b"--" + bytes(range(1, 
     shown_safely(repr(typed), stderr)
 
 def debug_lines(args, seconds, until=CONNECT_LINE, **extra):
-    """Runs the simulated window offscreen until the line `until` shows or `seconds` pass."""
-    process = subprocess.Popen([LUNAFER, "-platform", "offscreen", "--simulate", *args], env=env(**extra),
-                               stderr=subprocess.PIPE)
-    os.set_blocking(process.stderr.fileno(), False)
-    seen = ""
+    """Runs the simulated window offscreen until the line `until` shows (read as it comes) or
+    `seconds` pass."""
+    return window_lines([LUNAFER, "-platform", "offscreen", "--simulate", *args], seconds, until, **extra)
+
+
+def window_lines(command, seconds, until, **extra):
+    process = subprocess.Popen(command, env=env(**extra), stderr=subprocess.PIPE)
+    seen = b""
     end = time.monotonic() + seconds
-    while time.monotonic() < end and until not in seen:
-        seen += (process.stderr.read() or b"").decode("utf-8", "replace")
-        time.sleep(0.05)
+    while until.encode() not in seen and time.monotonic() < end:
+        ready, _, _ = select.select([process.stderr], [], [], end - time.monotonic())
+        chunk = os.read(process.stderr.fileno(), 65536) if ready else b""
+        if ready and not chunk:
+            break  # it ended
+        seen += chunk
     process.terminate()
     process.wait(timeout=20)
-    return seen
+    return seen.decode("utf-8", "replace")
 
 
 # The window connects to the virtual dongle at once; its debug lines are shown only when asked for.
-# The default run lasts well beyond the time the line took to come when asked for.
-start = time.monotonic()
 check("--verbose", CONNECT_LINE in debug_lines(["--verbose"], 60), "no debug line")
-shown_after = time.monotonic() - start
 check("QT_LOGGING_RULES", CONNECT_LINE in debug_lines([], 60, QT_LOGGING_RULES="lunafer.debug=true"), "no debug line")
-quiet = debug_lines([], max(3.0, 2 * shown_after))
-check("default run", CONNECT_LINE not in quiet and "lunafer:" not in quiet, repr(quiet))
+# A whole recorded pairing replayed, with only the replay's own lines on: its end is said, and
+# nothing of what came before it (the connection, the reports, the dialog's lines).
+PAIRING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "recordings", "window-pairing.hidrec")
+ENDED = "played to its end"
+quiet = window_lines([LUNAFER, "-platform", "offscreen", "--replay", PAIRING, "--replay-speed", "0"], 60, ENDED,
+                     QT_LOGGING_RULES="lunafer.record.debug=true")
+check("default run", ENDED in quiet and CONNECT_LINE not in quiet and "lunafer:" not in quiet
+      and "lunafer.hid" not in quiet and "lunafer.dialog" not in quiet, repr(quiet))
 
 # Every layer's lines in its category: the dialog's, and lunafer.hid's listing, open and reports.
 FIRST_REPLY = "lunafer.hid: [1] <- 64 bytes: 01 0d "

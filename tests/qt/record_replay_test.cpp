@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPushButton>
 
 #include "app/linux/recorded_session.h"
@@ -13,63 +12,111 @@
 namespace lunafer::testing {
 namespace {
 
-// The texts a user sees in the running program's window.
-QStringList Screen() {
+const int kScreenControls[] = {IDC_CONN_STATUS,    IDC_INFO_LINE1,    IDC_INFO_LINE2,
+                               IDC_DONGLE_STATE,   IDC_DONGLE_PAR1,   IDC_DONGLE_PAR2,
+                               IDC_KEYBOARD_STATE, IDC_KEYBOARD_PAR1, IDC_KEYBOARD_PAR2};
+
+qt::StaticText* TextOf(QWidget* window, int id) {
+    return window->findChild<qt::StaticText*>(QStringLiteral("control%1").arg(id));
+}
+
+// The texts a user sees in the program's window.
+QStringList Screen(QWidget* window) {
     QStringList texts;
-    QWidget* window = QApplication::activeModalWidget();
-    if (window == nullptr) {
-        return texts;
-    }
-    for (int id : {IDC_CONN_STATUS, IDC_INFO_LINE1, IDC_INFO_LINE2, IDC_DONGLE_STATE, IDC_DONGLE_PAR1, IDC_DONGLE_PAR2,
-                   IDC_KEYBOARD_STATE, IDC_KEYBOARD_PAR1, IDC_KEYBOARD_PAR2}) {
-        auto* text = window->findChild<qt::StaticText*>(QStringLiteral("control%1").arg(id));
+    for (int id : kScreenControls) {
+        const qt::StaticText* text = TextOf(window, id);
         texts << (text != nullptr ? text->text() : QString());
     }
     return texts;
 }
 
-// Follows the window's texts from the event loop and presses "Enter pairing mode" when told to; the
-// window closes once the dongle's state has read "Pairing..." and then `last`.
-class Watcher {
+// Follows the program's main window from the moment it is shown: the screen as it is shown, then
+// after every text that the dialog sets; each set is heard as it is made, none is missed.
+class ScreenFollower final : public QObject {
 public:
-    explicit Watcher(QString last, int clickAfterScreens = -1) : last_(std::move(last)), click_(clickAfterScreens) {
-        QObject::connect(&poll_, &QTimer::timeout, [this] { Look(); });
-        poll_.start(1);
+    // Told when the window shows (control 0) and of each set, with the control and the screen
+    // after it. It may act on the window through Post, which runs once the dialog's handler has
+    // returned.
+    using SetHandler = std::function<void(ScreenFollower&, int id, const QStringList& screen)>;
+
+    explicit ScreenFollower(SetHandler onSet = {}) : onSet_(std::move(onSet)) { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = dynamic_cast<qt::LunaferWindow*>(watched);
+        if (event->type() == QEvent::Show && window != nullptr && window_ == nullptr) {
+            window_ = window;  // its texts are set before it shows: they are the first screen
+            Seen(0);
+            for (int id : kScreenControls) {
+                connect(TextOf(window, id), &qt::StaticText::textSet, this, [this, id] { Seen(id); });
+            }
+        }
+        return false;
     }
 
-    QList<QStringList> screens;
-    qint64 msToLast = -1;
+    void Post(std::function<void()> action) {
+        QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+    }
+    void Close() {
+        Post([this] { QTest::keyClick(window_, Qt::Key_Escape); });
+    }
+    void Click(int id) {
+        Post([this, id] { QTest::mouseClick(window_->ControlWidget(id), Qt::LeftButton); });
+    }
+    bool Shown() const { return window_ != nullptr; }
+
+    QList<QStringList> screens;  // each screen that differs from the one before
 
 private:
-    void Look() {
-        const QStringList now = Screen();
-        if (now.isEmpty()) {
-            return;
-        }
-        if (!clock_.isValid()) {
-            clock_.start();
-        }
+    void Seen(int id) {
+        const QStringList now = Screen(window_);
         if (screens.isEmpty() || screens.back() != now) {
             screens << now;
         }
-        if (click_ >= 0 && screens.size() > click_) {
-            click_ = -1;
-            auto* button = QApplication::activeModalWidget()->findChild<QPushButton*>(
-                QStringLiteral("control%1").arg(IDC_ENTER_PAIRING));
-            QTest::mouseClick(button, Qt::LeftButton);
-        }
-        pairingSeen_ = pairingSeen_ || now[3] == QStringLiteral("Pairing...");
-        if (pairingSeen_ && now[3] == last_ && msToLast < 0) {
-            msToLast = clock_.elapsed();
-            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+        if (onSet_) {
+            onSet_(*this, id, now);
         }
     }
 
-    QString last_;
-    int click_;
-    bool pairingSeen_ = false;
-    QTimer poll_;
-    QElapsedTimer clock_;
+    SetHandler onSet_;
+    qt::LunaferWindow* window_ = nullptr;
+};
+
+// Presses "Enter pairing mode" at the first change after the window shows when asked to, and
+// closes the window once the dongle's state has read "Pairing..." and then `last`.
+ScreenFollower::SetHandler PairUntil(QString last, bool click) {
+    auto pairingSeen = std::make_shared<bool>(false);
+    auto clicked = std::make_shared<bool>(!click);
+    return [=](ScreenFollower& follower, int id, const QStringList& screen) {
+        if (id == 0) {
+            return;  // shown: the first change is what the click waits for
+        }
+        if (!*clicked) {
+            *clicked = true;
+            follower.Click(IDC_ENTER_PAIRING);
+        }
+        const bool wasSeen = *pairingSeen;
+        *pairingSeen = wasSeen || screen[3] == QStringLiteral("Pairing...");
+        if (wasSeen && screen[3] == last) {
+            *pairingSeen = false;  // closed once
+            follower.Close();
+        }
+    };
+}
+
+// While it lives, answers each message box the program opens (the main window is modal too):
+// records its text and closes it.
+class BoxAnswerer {
+public:
+    QStringList texts;
+
+private:
+    ModalWatch watch_{[this](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            texts << box->text();
+            box->reject();
+        }
+        return true;
+    }};
 };
 
 QStringList DongleStates(const QList<QStringList>& screens) {
@@ -94,22 +141,22 @@ TEST(RecordAndReplay, ASimulatedPairingInTheWindowReplaysToTheSameTexts) {
         options.recordFile = file;
         QObject actionOwner;
         app::Simulation simulation(&actionOwner);
-        Watcher watcher(successful, 1);
+        ScreenFollower follower(PairUntil(successful, true));
         EXPECT_EQ(app::RunRecordedWindow(options, simulation.hid(), simulation), 0);
-        live = watcher.screens;
+        live = follower.screens;
     }
     app::CommandLine options;
     options.replayFile = file;
     options.replaySpeed = 0;
-    Watcher watcher(successful);
+    ScreenFollower follower(PairUntil(successful, false));
     EXPECT_EQ(app::RunReplayWindow(options), 0);
 
-    EXPECT_EQ(DongleStates(watcher.screens).join(u'|').toStdString(),
+    EXPECT_EQ(DongleStates(follower.screens).join(u'|').toStdString(),
               "Default|Pairing  Successful !|Pairing...|Pairing  Successful !");
-    EXPECT_EQ(DongleStates(watcher.screens).join(u'|').toStdString(), DongleStates(live).join(u'|').toStdString());
-    ASSERT_FALSE(watcher.screens.isEmpty());
-    EXPECT_EQ(watcher.screens.back().join(u'|').toStdString(), live.back().join(u'|').toStdString());
-    EXPECT_EQ(watcher.screens.back()[0], QStringLiteral("Connected"));
+    EXPECT_EQ(DongleStates(follower.screens).join(u'|').toStdString(), DongleStates(live).join(u'|').toStdString());
+    ASSERT_FALSE(follower.screens.isEmpty());
+    EXPECT_EQ(follower.screens.back().join(u'|').toStdString(), live.back().join(u'|').toStdString());
+    EXPECT_EQ(follower.screens.back()[0], QStringLiteral("Connected"));
 }
 
 // The box that a replay of `content`, in a file named `name`, shows; the program ends with 2.
@@ -135,6 +182,41 @@ TEST(RecordAndReplay, ABadRecordingIsAMessageAndExitCode2) {
         << shown.text.toStdString();
 }
 
+// A recording comes from a stranger: a line or a path in it that reads as HTML is shown in the
+// box as it is, to the eye and to a screen reader, not as a heading or an underline.
+TEST(RecordAndReplay, ABoxShowsMarkupFromTheRecordingAsItIs) {
+    const TempFolder folder;
+    const QString markupName = QString::fromStdString(folder.File("<b>name.hidrec"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LUNAFER_RECORDINGS_DIR "/markup-line.hidrec"), markupName));
+    const struct {
+        QString file;
+        QString shows;
+    } cases[] = {
+        {QStringLiteral(LUNAFER_RECORDINGS_DIR "/markup-line.hidrec"), QStringLiteral("<h1>")},
+        {QStringLiteral(LUNAFER_RECORDINGS_DIR "/markup-path.hidrec"),
+         QStringLiteral("the program opened <u>x</u>#vid_1fc9")},
+        {markupName, QStringLiteral("<b>name.hidrec")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        app::CommandLine options;
+        options.replayFile = c.file;
+        options.replaySpeed = 0;
+        ShownBox shown;
+        ModalWatch boxes([&](QWidget* modal) {
+            if (qobject_cast<QMessageBox*>(modal) == nullptr) {
+                return true;  // the main window
+            }
+            Record(modal, shown);
+            QTest::keyClick(modal, Qt::Key_Escape);
+            return false;
+        });
+        EXPECT_EQ(app::RunReplayWindow(options), 2);
+        EXPECT_TRUE(shown.text.contains(c.shows)) << shown.text.toStdString();
+        EXPECT_EQ(shown.read.toStdString(), shown.text.toStdString());
+    }
+}
+
 // A file whose name holds a right-to-left override: the box names it escaped, so that the
 // override cannot turn the message's words around.
 TEST(RecordAndReplay, ABidiControlInTheFilesNameIsShownEscaped) {
@@ -149,18 +231,11 @@ TEST(RecordAndReplay, AWindowThatDepartsFromTheRecordingStopsWithExitCode2) {
     app::CommandLine options;
     options.replayFile = QStringLiteral(LUNAFER_RECORDINGS_DIR "/pair.hidrec");
     options.replaySpeed = 0;
-    // The main window is modal too: wait for the message box above it.
-    QString shown;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown = box->text();
-            box->reject();
-        }
-    });
-    poll.start(5);
+    BoxAnswerer boxes;
     EXPECT_EQ(app::RunReplayWindow(options), 2);
-    EXPECT_TRUE(shown.contains(QStringLiteral("pair.hidrec at line 9: the program wrote"))) << shown.toStdString();
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("pair.hidrec at line 9: the program wrote")))
+        << boxes.texts[0].toStdString();
 }
 
 // The window on a recording at several speeds: the same texts and no departure at each. The
@@ -184,26 +259,16 @@ TEST(RecordAndReplay, AReplayEndsTheSameAtEverySpeed) {
             app::CommandLine options;
             options.replayFile = QStringLiteral(LUNAFER_RECORDINGS_DIR "/%1.hidrec").arg(QLatin1String(c.name));
             options.replaySpeed = speed;
-            QStringList boxes;
-            QStringList last;
-            QTimer watch;
-            QObject::connect(&watch, &QTimer::timeout, [&] {
-                QWidget* modal = QApplication::activeModalWidget();
-                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                    boxes << box->text();
-                    box->reject();
-                    return;
-                }
-                last = Screen();
-                if (!last.isEmpty() && (c.last.isEmpty() || last[3] == c.last)) {
-                    QTest::keyClick(modal, Qt::Key_Escape);
+            BoxAnswerer boxes;
+            ScreenFollower follower([&](ScreenFollower& f, int id, const QStringList& screen) {
+                if (c.last.isEmpty() ? id == 0 : screen[3] == c.last) {
+                    f.Close();
                 }
             });
-            watch.start(10);
             EXPECT_EQ(app::RunReplayWindow(options), 0);
-            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
-            ASSERT_FALSE(last.isEmpty());
-            EXPECT_EQ(last[c.control].toStdString(), c.shows.toStdString());
+            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+            ASSERT_FALSE(follower.screens.isEmpty());
+            EXPECT_EQ(follower.screens.back()[c.control].toStdString(), c.shows.toStdString());
         }
     }
 }
@@ -247,25 +312,23 @@ TEST(RecordAndReplay, ARecordingThatCannotBeWrittenIsSaidOnceAndAgainAtTheEnd) {
     options.recordFile = file;
     QObject actionOwner;
     app::Simulation simulation(&actionOwner);
-    const auto polls = [&] { return simulation.hid().writes(simulation.dongleId()).count(); };
-    std::size_t pollsAtFill = 0;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        QWidget* window = QApplication::activeModalWidget();
-        if (window == nullptr) {
+    // Each poll sets the dongle's state: after the first one the identification and a poll are in
+    // the file, and the disk fills up; three polls later, the window closes.
+    int polls = 0;
+    bool filled = false;
+    ScreenFollower follower([&](ScreenFollower& f, int id, const QStringList& /*screen*/) {
+        if (id != IDC_DONGLE_STATE) {
             return;
         }
-        if (pollsAtFill == 0 && polls() >= 3) {  // the identification and a poll are in the file
-            ASSERT_TRUE(FillUp(file));
-            pollsAtFill = polls();
-        }
-        if (pollsAtFill > 0 && polls() >= pollsAtFill + 3) {  // it went on polling
-            watch.stop();
-            QTest::keyClick(window, Qt::Key_Escape);
+        if (++polls == 1) {
+            filled = FillUp(file);
+        } else if (polls == 4) {
+            f.Close();
         }
     });
-    watch.start(5);
     EXPECT_EQ(app::RunRecordedWindow(options, simulation.hid(), simulation), 0);
+    EXPECT_TRUE(filled);
+    EXPECT_GE(polls, 4);  // it went on polling
     qInstallMessageHandler(previous);
     g_warnings = nullptr;
 

@@ -31,7 +31,8 @@ TEST_F(WholeRunTest, PollUpdatesEveryTickFromTheWindowsTimer) {
     const auto& writes = simulation.hid().writes(simulation.dongleId());
     // Each tick of the window's own 400 ms timer sends one status query and shows its reply.
     const std::size_t before = writes.count();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return writes.count() >= before + 2; }, 5000));
+    ASSERT_TRUE(AwaitTextSets(IDC_DONGLE_STATE, 2));
+    EXPECT_EQ(writes.count(), before + 2);
     EXPECT_EQ(writes.latest()[1], 0x51);
     EXPECT_EQ(Text(IDC_DONGLE_PAR1).size(), 14);  // "12-34-AB-05-00"
 }
@@ -55,14 +56,14 @@ TEST_F(WholeRunTest, UnplugAndReplugThroughTheContextMenu) {
     EXPECT_FALSE(simulation.plugAction()->isEnabled());
 
     simulation.unplugAction()->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Text(IDC_CONN_STATUS) == QStringLiteral("Disconnected"); }, 5000));
+    ASSERT_TRUE(AwaitText(IDC_CONN_STATUS, QStringLiteral("Disconnected")));
     EXPECT_EQ(Text(IDC_INFO_LINE1), QStringLiteral("Default"));
     EXPECT_EQ(PairingTexts(), pairing);  // the pairing texts keep their last values
     EXPECT_FALSE(dlg.IsDeviceOpen());
     EXPECT_TRUE(simulation.plugAction()->isEnabled());
 
     simulation.plugAction()->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Text(IDC_CONN_STATUS) == QStringLiteral("Connected"); }, 5000));
+    ASSERT_TRUE(AwaitText(IDC_CONN_STATUS, QStringLiteral("Connected")));
     EXPECT_NE(Text(IDC_INFO_LINE1), QStringLiteral("Default"));
     EXPECT_TRUE(dlg.IsPollEnabled());
 }
@@ -71,9 +72,7 @@ TEST(ProgramEnd, EscapeEndsTheProgram) {
     QObject actionOwner;
     app::Simulation simulation(&actionOwner);
     bool escapeSent = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* window = QApplication::activeModalWidget();
-        ASSERT_NE(window, nullptr);
+    WindowWatch::Once(WindowWatch::Kind::Modal, [&](QWidget* window) {
         QTest::keyClick(window, Qt::Key_Escape);
         escapeSent = true;
     });

@@ -218,7 +218,7 @@ TEST_F(WindowManagerTest, TheAboutBoxAndTheMessageBoxesOpenOverTheWindowsFrame) 
         QRect box;
         CloseNextModal(nullptr, [&, what = what] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (QTest::qWaitForWindowExposed(modal)) {
+            if (AwaitExposed(modal)) {
                 box = server.FrameOf(modal->winId());
                 EXPECT_GT(box.height(), server.ClientOf(modal->winId()).height()) << what << " has no frame";
             }
@@ -238,7 +238,7 @@ TEST(WindowManagerAtStartTest, ABoxRaisedBeforeTheWindowIsShownOpensInTheMiddleO
     QRect box;
     CloseNextModal(nullptr, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (QTest::qWaitForWindowExposed(modal)) {
+        if (AwaitExposed(modal)) {
             box = server.FrameOf(modal->winId());
         }
     });

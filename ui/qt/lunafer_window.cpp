@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QThread>
@@ -18,10 +17,12 @@
 #include "ui/lunafer_dlg.h"
 #include "ui/qt/about_box.h"
 #include "ui/qt/app_icon.h"
+#include "ui/qt/caption_bar.h"
 #include "ui/qt/dialog_units.h"
 #include "ui/qt/fonts.h"
 #include "ui/qt/light_palette.h"
 #include "ui/qt/logging.h"
+#include "ui/qt/message_box.h"
 #include "ui/qt/placement.h"
 #include "ui/qt/static_text.h"
 #include "ui/qt/utf8_text.h"
@@ -41,14 +42,24 @@ QColor ToQColor(ColorRef colour) {
 
 LunaferWindow::LunaferWindow(DeviceEvents& events, QWidget* parent) : QDialog(parent), events_(events) {
     const DialogTemplate& tmpl = MainDialogTemplate();
-    // A caption, a close box and no minimise or maximise box, as the template's style says.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    // A caption, a close box and no minimise or maximise box, as the template's style says; where
+    // the window draws its caption itself, no decorations of Qt's (Qt drops the frameless hint
+    // beside the title hints).
+    setWindowFlags(DrawsOwnCaption() ? Qt::Window | Qt::FramelessWindowHint
+                                     : Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(FromUtf8(tmpl.caption));
     setFont(DialogFont());
     setPalette(LightDialogPalette());
+    const QSize clientSize = DialogUnitsToPixels(MeasureBaseUnits(font()), 0, 0, tmpl.width, tmpl.height).size();
+    if (DrawsOwnCaption()) {
+        caption_ = new CaptionBar(this, {[this] { SystemCommand(SC_MINIMIZE); }, [this] { SystemCommand(SC_CLOSE); }});
+        caption_->setGeometry(0, 0, clientSize.width(), caption_->height());
+        client_ = new QWidget(this);
+        client_->setGeometry(0, caption_->height(), clientSize.width(), clientSize.height());
+    }
     BuildControls();
-    resize(DialogUnitsToPixels(MeasureBaseUnits(font()), 0, 0, tmpl.width, tmpl.height).size());
+    resize(clientSize + QSize(0, caption_ != nullptr ? caption_->height() : 0));
     CentreWhenShown(this, nullptr);
     events_.SetListener([this](DeviceChange change) {
         if (dialog_ != nullptr) {
@@ -70,7 +81,7 @@ void LunaferWindow::BuildControls() {
         QWidget* widget = nullptr;
         ControlAdapter::TextSetter setText;
         if (control.kind == ControlKind::PushButton || control.kind == ControlKind::DefPushButton) {
-            auto* button = new QPushButton(FromUtf8(control.text), this);
+            auto* button = new QPushButton(FromUtf8(control.text), client_);
             connect(button, &QPushButton::clicked, this, [this, id] {
                 if (clickListener_) {
                     clickListener_(id);
@@ -92,7 +103,7 @@ void LunaferWindow::BuildControls() {
                     const std::optional<ColorRef> colour = dialog_->OnCtlColor(id);
                     return colour ? std::optional<QColor>(ToQColor(*colour)) : std::nullopt;
                 },
-                this);
+                client_);
             setText = [text](const QString& value) { text->setText(value); };
             text->setAccessibleDescription(FromUtf8(ControlDescription(id)));
             texts.emplace(&control, text);
@@ -132,13 +143,10 @@ DialogControl* LunaferWindow::GetDlgItem(int id) {
 }
 
 void LunaferWindow::ShowMessageBox(std::string_view text, std::string_view caption, MessageIcon icon) {
-    // Modal to this window; its nested event loop still delivers timers and device events.
-    QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Warning, FromUtf8(caption),
-                    FromUtf8(text), QMessageBox::Ok, this);
-    // Over this window, or over the screen's work area while the window is not shown yet (a box
-    // raised during the initialisation).
-    CentreWhenShown(&box, this);
-    box.exec();
+    // Modal to this window, over it, or over the screen's work area while the window is not shown
+    // yet (a box raised during the initialisation).
+    RunMessageBox(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Warning, FromUtf8(caption),
+                  FromUtf8(text), this);
 }
 
 void LunaferWindow::SetTimer(unsigned id, unsigned intervalMs) {
@@ -263,6 +271,14 @@ void LunaferWindow::keyPressEvent(QKeyEvent* event) {
 void LunaferWindow::RunAboutBox() {
     AboutBox box(this);
     box.exec();
+}
+
+void LunaferWindow::SystemCommand(unsigned commandId) {
+    if (dialog_ != nullptr) {
+        dialog_->OnSysCommand(commandId, 0);
+    } else {
+        DefaultSysCommand(commandId, 0);
+    }
 }
 
 void LunaferWindow::DefaultSysCommand(unsigned commandId, std::intptr_t /*parameter*/) {

@@ -21,6 +21,8 @@ class CLunaferDlg;
 
 namespace lunafer::qt {
 
+class CaptionBar;
+
 // The main window: the controls of the main template in a fixed-size Qt dialog, and the window
 // host of the dialog's logic. Paints, clicks, timers, device events and the context menu's
 // commands go to the attached CLunaferDlg.
@@ -41,6 +43,8 @@ public:
     void SetClickListener(std::function<void(int controlId)> listener) { clickListener_ = std::move(listener); }
 
     QWidget* ControlWidget(int id) const;
+    // The caption the window draws itself where the platform's would not fit it (DrawsOwnCaption).
+    CaptionBar* ownCaption() const { return caption_; }
 
     // WindowHost
     DialogControl* GetDlgItem(int id) override;
@@ -59,7 +63,7 @@ public:
     void RunAboutBox() override;
     void DefaultSysCommand(unsigned commandId, std::intptr_t parameter) override;
     bool IsIconic() override { return isMinimized(); }
-    PixelSize ClientSize() override { return {width(), height()}; }
+    PixelSize ClientSize() override { return {client_->width(), client_->height()}; }
     PixelSize LargeIconSize() override { return {32, 32}; }
     void PaintMinimisedIcon(std::int32_t x, std::int32_t y) override;
     void DefaultPaint() override;
@@ -80,8 +84,12 @@ private:
     void BuildControls();
     void OpenContextMenu(const QPoint& globalPos);
     void GiveIcon();
+    // A command of the window's menu or caption, as the system menu's reach the dialog.
+    void SystemCommand(unsigned commandId);
 
     DeviceEvents& events_;
+    CaptionBar* caption_ = nullptr;
+    QWidget* client_ = this;  // the controls' parent: below the caption where there is one
     CLunaferDlg* dialog_ = nullptr;
     std::function<void(int)> clickListener_;
     std::map<int, std::unique_ptr<ControlAdapter>> controls_;

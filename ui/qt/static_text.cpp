@@ -15,15 +15,19 @@ StaticText::StaticText(const QString& text, Qt::Alignment alignment, ColourRule 
 }
 
 void StaticText::setText(const QString& text) {
-    // Every set repaints: the colour is asked for at the paint and may have changed under the same text.
-    update();
-    if (text == text_) {
-        return;
+    const bool changed = text != text_;
+    // The dialog sets the deciding field before the text, so the colour asked for now is the one
+    // the repaint would take; a poll that changes neither paints nothing.
+    if (changed || !paintedColour_.isValid() || textColour() != paintedColour_) {
+        update();
     }
     text_ = text;
-    // A screen reader hears the new text (only a new one): it is the name the text is known by.
-    QAccessibleEvent changed(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
+    if (changed) {
+        // A screen reader hears the new text (only a new one): it is the name the text is known by.
+        QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&nameChanged);
+    }
+    emit textSet(text);
 }
 
 QColor StaticText::textColour() const {
@@ -54,7 +58,8 @@ QList<StaticText*> StaticText::captionFor() const {
 
 void StaticText::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    painter.setPen(textColour());
+    paintedColour_ = textColour();
+    painter.setPen(paintedColour_);
     painter.setFont(font());
     // One line on the baseline of the control's own font: a glyph taken from a fallback face (the
     // full-width colon) must not push the line down and cut it off.

@@ -20,7 +20,8 @@ class StaticText final : public QWidget {
     StaticText(const QString& text, Qt::Alignment alignment, ColourRule rule, QWidget* parent);
 
     QString text() const { return text_; }
-    // Repaints, also when the text is the same (its colour may not be); a screen reader hears a new text only.
+    // Repaints when the text, or the colour it would be painted in now, differs from what was last
+    // painted (the colour may change under the same text); a screen reader hears a new text only.
     void setText(const QString& text);
     // The colour the next paint uses.
     QColor textColour() const;
@@ -30,11 +31,16 @@ class StaticText final : public QWidget {
     StaticText* caption() const { return caption_; }
     QList<StaticText*> captionFor() const;
 
+signals:
+    // Every text set, new or the same: what the dialog showed, for whoever follows the window.
+    void textSet(const QString& text);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QString text_;
+    QColor paintedColour_;  // the colour of the last paint; none before the first
     Qt::Alignment alignment_;
     ColourRule rule_;
     QPointer<StaticText> caption_;
