@@ -12,7 +12,7 @@ std::int64_t ReplayClock::NowMs() {
 bool ReplayClock::Sleep(int ms) {
     nowMs_ = NowMs() + std::max(ms, 0);
     if (speed_ > 0 && ms > 0) {
-        return real_.Sleep(static_cast<int>(std::min(ms / speed_, 1e9)));
+        return real_.Sleep(static_cast<int>(std::min<std::int64_t>(record::AtSpeed(ms, speed_), 1 << 30)));
     }
     return !real_.Interrupted();
 }

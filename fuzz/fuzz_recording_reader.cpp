@@ -1,5 +1,6 @@
 // The recording reader on any file: it ends with an event stream or an error on a line it really
-// read, and every event it accepts writes back to a line that reads as the same event.
+// read (or a cut at the last line), and every event it accepts writes back to a line that reads as
+// the same event.
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
@@ -22,7 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             break;
         }
-        if (std::holds_alternative<lunafer::record::EndOfRecording>(step)) {
+        if (const auto* end = std::get_if<lunafer::record::EndOfRecording>(&step)) {
+            // A cut names the last line, which no event came from.
+            if (end->cutLine != 0 && (end->cutLine <= lastLine || end->cutLine != lines)) {
+                std::abort();
+            }
             break;
         }
         const auto& numbered = std::get<lunafer::record::NumberedEvent>(step);

@@ -20,7 +20,8 @@ struct Option {
     std::string_view what{};   // Text: what it needs ("a file name"); Whole, Factor: its unit ("whole seconds")
     double min = 0;            // Whole, Factor: the bounds, both allowed
     double max = 0;
-    std::string_view minNote{};                 // said after the least value: "(no waits)"
+    std::string_view minNote{};  // said after the least value: "(no waits)"
+    double leastOther = 0;       // Factor: when above `min`, the least value besides it (min stands alone)
     std::span<const std::string_view> words{};  // Word: the words it takes
     std::string_view needs{};                   // an option without which this one means nothing
     std::string_view section{};                 // the heading it is listed under in --help

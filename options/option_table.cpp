@@ -32,11 +32,13 @@ std::string Takes(const Option& option) {
         }
         return words;
     }
-    std::string range = std::string(option.what) + " from " + Number(option.min);
-    if (!option.minNote.empty()) {
-        range += " " + std::string(option.minNote);
+    const std::string least =
+        Number(option.min) + (option.minNote.empty() ? std::string() : " " + std::string(option.minNote));
+    if (option.leastOther > option.min) {
+        return std::string(option.what) + " of " + least + " or from " + Number(option.leastOther) + " to " +
+               Number(option.max);
     }
-    return range + " to " + Number(option.max);
+    return std::string(option.what) + " from " + least + " to " + Number(option.max);
 }
 
 // The value checked against its row; what is wrong with it otherwise.
@@ -67,7 +69,7 @@ std::optional<std::string> Check(const Option& option, std::string_view text, Va
             double factor = 0;
             const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), factor);
             if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(factor >= option.min) ||
-                factor > option.max) {
+                factor > option.max || (factor > option.min && factor < option.leastOther)) {
                 return wrong();
             }
             value.number = factor;

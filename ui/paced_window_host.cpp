@@ -12,7 +12,7 @@ void PacedWindowHost::SetTimer(unsigned id, unsigned intervalMs) {
 
 void PacedWindowHost::Sleep(unsigned milliseconds) {
     if (speed_ > 0) {
-        inner_.Sleep(static_cast<unsigned>(std::min(milliseconds / speed_, 1e9)));
+        inner_.Sleep(static_cast<unsigned>(std::min(milliseconds / speed_, double{LONGEST_REPLAY_SLEEP_MS})));
     }
 }
 

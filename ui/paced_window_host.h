@@ -1,13 +1,19 @@
 #pragma once
 
+#include "hid/dongle_exchange.h"
 #include "ui/window_host.h"
 
 namespace lunafer {
 
+// In a replay the window's thread never sleeps longer than a poll period at once, whatever the
+// speed or the recording says: the window must not freeze. The replay's own waits (a write's,
+// a read's) are held to it too (ReplaySession::SetLongestSleep).
+inline constexpr unsigned LONGEST_REPLAY_SLEEP_MS = POLL_INTERVAL_MS;
+
 // The window host of a replay: passes everything on to the real host, but runs the dialog's
 // timers and waits `speed` times faster, so a recorded session plays back in a fraction of its
 // time. Speed 0 plays it at once: timers fire as soon as the event loop is free, waits are
-// skipped.
+// skipped. A slow speed stretches the timers, but no wait beyond LONGEST_REPLAY_SLEEP_MS.
 class PacedWindowHost final : public WindowHost {
 public:
     PacedWindowHost(WindowHost& inner, double speed) : inner_(inner), speed_(speed) {}

@@ -49,9 +49,10 @@ int main(int argc, char** argv) {
         return RunStationCommand(options, console);
     }
 
+    SystemClock systemClock;
+    std::unique_ptr<record::ReplaySession> replay;  // outlives the HID system over it
     std::unique_ptr<HidSystem> hid;
     AccessAdvice advice;
-    std::unique_ptr<record::ReplaySession> replay;
     if (options.replayFile) {
         const std::string shownFile = ShownArgument(*options.replayFile);
         auto loaded = record::LoadReplay(*options.replayFile, shownFile, options.replaySpeed);
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
             return ToInt(ExitCode::Usage);
         }
         replay = std::move(std::get<std::unique_ptr<record::ReplaySession>>(loaded));
+        // A recorded wait ends early on Ctrl+C or SIGTERM, as the command's own sleeps do.
+        replay->SetSleeper([&systemClock](std::int64_t us) { systemClock.SleepUs(us); });
         // The command departs from the recording: stop here, as the recording cannot answer it.
         replay->SetDepartureHandler([&console, shownFile](const record::ReadError& departure) {
             console.Err("lunaferctl: " + record::DepartureText("command", shownFile, departure) + "\n");
@@ -89,7 +92,6 @@ int main(int argc, char** argv) {
         recording = std::move(std::get<std::unique_ptr<record::Recording>>(started));
     }
     InstallInterruptHandler();
-    SystemClock systemClock;
     std::unique_ptr<ReplayClock> replayClock;
     if (replay) {
         replayClock = std::make_unique<ReplayClock>(*replay, systemClock, replay->speed());

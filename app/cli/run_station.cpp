@@ -11,7 +11,9 @@
 #include "app/cli/platform_hid.h"
 #include "app/cli/platform_log_file.h"
 #include "app/cli/system_clock.h"
+#include "app/cli/terminal.h"
 #include "cli/station/station.h"
+#include "cli/station/station_board.h"
 #include "cli/station/station_recording.h"
 #include "cli/station/station_replay.h"
 #include "hid/dongle_exchange.h"
@@ -87,7 +89,15 @@ int ReplayedStation(const Options& options, Console& console, LogFile* log, Cloc
     setup.sessionHid = [&session](std::uint32_t turn) {
         return std::make_shared<record::ReplayHidSystem>(session, turn);
     };
-    return RunStation(options, setup);
+    const int code = RunStation(options, setup);
+    // The station ended by itself, but the recording holds more: it went another way.
+    if (code == ToInt(ExitCode::Ok) && !real.Interrupted()) {
+        if (const std::optional<record::ReadError> left = session.LeftUnplayed()) {
+            console.Err("lunaferctl: " + record::DepartureText("station", shownFile, *left) + "\n");
+            return ToInt(ExitCode::Usage);
+        }
+    }
+    return code;
 }
 
 }  // namespace
@@ -96,6 +106,14 @@ int RunStationCommand(const Options& options, Console& console) {
     std::unique_ptr<LogFile> log;
     if (options.logPath) {
         auto opened = OpenLogFile(*options.logPath);
+        if (std::holds_alternative<std::string>(opened) && InterruptRequested()) {
+            // Ctrl+C or SIGTERM while the open waited (a FIFO nobody reads): the station ends as
+            // it always does on them.
+            console.Err("lunaferctl: Stopped while the log " + ShownArgument(*options.logPath) +
+                        " was being opened; the station did not start.\n");
+            console.Out(options.json ? SummaryJson({}, 0).str() + "\n" : SummaryText({}, 0));
+            return ToInt(ExitCode::Ok);
+        }
         if (const auto* error = std::get_if<std::string>(&opened)) {
             console.Err("lunaferctl: Cannot open the log " + ShownArgument(*options.logPath) + ": " + *error +
                         ". Give a --log file that may be written, then start the station again.\n");

@@ -20,12 +20,20 @@ std::int64_t SystemClock::NowMs() {
 }
 
 bool SystemClock::Sleep(int ms) {
-    const std::int64_t end = NowMs() + ms;
-    for (std::int64_t now = NowMs(); now < end; now = NowMs()) {
+    return SleepUs(std::int64_t{ms} * 1000);
+}
+
+bool SystemClock::SleepUs(std::int64_t us) {
+    using namespace std::chrono;
+    // A year: longer than anything waits, short enough for the clock's arithmetic.
+    constexpr std::int64_t LONGEST_US = 366LL * 24 * 3600 * 1000000;
+    const steady_clock::time_point end =
+        steady_clock::now() + microseconds(std::clamp<std::int64_t>(us, 0, LONGEST_US));
+    for (steady_clock::time_point now = steady_clock::now(); now < end; now = steady_clock::now()) {
         if (InterruptRequested()) {
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::int64_t>(SLICE_MS, end - now)));
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(milliseconds(SLICE_MS), end - now));
     }
     return !InterruptRequested();
 }

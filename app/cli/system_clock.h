@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "hid/clock.h"
 
 namespace lunafer::cli {
@@ -10,6 +12,8 @@ public:
     std::int64_t NowMs() override;
     bool Sleep(int ms) override;
     bool Interrupted() override;
+    // As Sleep, to the microsecond (a replay's recorded waits).
+    bool SleepUs(std::int64_t us);
 };
 
 }  // namespace lunafer::cli

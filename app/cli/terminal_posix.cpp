@@ -10,9 +10,21 @@ namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
 
+void Handle(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a call blocked in the system (opening a FIFO nobody reads) returns EINTR, so
+    // the program sees the flag; a restarted call would block on as if nothing came.
+    action.sa_flags = 0;
+    ::sigaction(signal, &action, nullptr);
+}
+
 extern "C" void OnInterrupt(int /*signal*/) {
     interrupted = 1;
-    std::signal(SIGINT, SIG_DFL);
+    // The next Ctrl+C or SIGTERM ends the program at once.
+    Handle(SIGINT, SIG_DFL);
+    Handle(SIGTERM, SIG_DFL);
 }
 
 }  // namespace
@@ -28,8 +40,9 @@ void WriteText(Stream stream, std::string_view utf8) {
 }
 
 void InstallInterruptHandler() {
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    // SIGTERM (timeout, kill, a service manager) ends the program as Ctrl+C does.
+    Handle(SIGINT, OnInterrupt);
+    Handle(SIGTERM, OnInterrupt);
 }
 
 bool InterruptRequested() {

@@ -9,6 +9,7 @@
 #include "hid/record/record_replay.h"
 #include "text/shown_text.h"
 #include "ui/lunafer_dlg.h"
+#include "ui/paced_window_host.h"
 #include "ui/qt/logging.h"
 #include "ui/qt/message_box.h"
 #include "ui/qt/utf8_text.h"
@@ -115,6 +116,8 @@ int RunReplayWindow(const CommandLine& options) {
         return EXIT_BAD_RECORDING;
     }
     record::ReplaySession& session = *std::get<std::unique_ptr<record::ReplaySession>>(loaded);
+    // The window's thread answers the calls: no recorded wait may freeze it.
+    session.SetLongestSleep(std::int64_t{LONGEST_REPLAY_SLEEP_MS} * 1000);
     record::ReplayHidSystem replayed(session);
     LoggingHidSystem hid(replayed);
     ReplayWindowEvents events(session);

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "app/web/page_imports.h"
+#include "hid/record/bounded_recording.h"
 #include "hid/record/record_replay.h"
 #include "hid/record/recording_reader.h"
 #include "hid/sim/virtual_hid_system.h"
@@ -22,7 +23,8 @@
 namespace lunafer::web {
 namespace {
 
-// The session's recording lives in the program's file system (memory) until the user saves it.
+// The session's recording lives in memory, within bounds (BoundedRecording); saving it writes it
+// to the program's file system for the download, and takes it away again.
 constexpr const char* kSessionRecording = "/session.hidrec";
 constexpr std::string_view kCaption = "Lunafer";
 
@@ -48,6 +50,7 @@ private:
     HidSystem* Record(HidSystem& inner);
     std::optional<SessionChoice> Handle(const PageEvent& event);
     std::optional<SessionChoice> OpenRecording(int token);
+    void SaveRecording();
 
     SessionChoice choice_;
     WebWindowHost host_;
@@ -58,6 +61,7 @@ private:
     std::unique_ptr<record::ReplayHidSystem> replayHid_;
     std::unique_ptr<PacedWindowHost> pacedHost_;
     std::unique_ptr<record::Recording> recording_;
+    record::BoundedRecording* kept_ = nullptr;  // recording_'s output
     std::unique_ptr<CLunaferDlg> dialog_;
 };
 
@@ -69,12 +73,16 @@ Session::~Session() {
 }
 
 HidSystem* Session::Record(HidSystem& inner) {
-    auto started = record::Recording::Start(kSessionRecording, record::ProgramHeader("lunafer"), inner);
+    auto output = std::make_unique<record::BoundedRecording>();
+    record::BoundedRecording* kept = output.get();
+    auto started =
+        record::Recording::Start(std::move(output), "of this session", record::ProgramHeader("lunafer"), inner);
     if (auto* error = std::get_if<std::string>(&started)) {
         lunafer_page_notice(("This session is not recorded: " + *error).c_str());
         return &inner;
     }
     recording_ = std::move(std::get<std::unique_ptr<record::Recording>>(started));
+    kept_ = kept;
     recording_->SetFailureHandler([](const std::string& message) { lunafer_page_notice(message.c_str()); });
     host_.SetClickListener([this](int id) { recording_->Clicked(id); });
     host_.SetDeviceChangeListener([this](DeviceChange change) {
@@ -111,6 +119,7 @@ HidSystem* Session::MakeHidSystem() {
     }
     replay_ = std::move(std::get<std::unique_ptr<record::ReplaySession>>(loaded));
     replay_->SetSleeper([](std::int64_t us) { emscripten_sleep(static_cast<unsigned>(us / 1000)); });
+    replay_->SetLongestSleep(std::int64_t{LONGEST_REPLAY_SLEEP_MS} * 1000);
     replay_->SetEndHandler([] { PostPageEvent({PageEventType::ReplayEnded}); });
     // Every one comes inside a HID call: the page hears of it once the call has returned.
     replay_->SetWindowEventSink([](const record::WindowEvent& event, std::int64_t delayUs) {
@@ -159,7 +168,7 @@ std::optional<SessionChoice> Session::Handle(const PageEvent& event) {
             return OpenRecording(event.a);
         case PageEventType::SaveRecording:
             if (recording_) {
-                lunafer_page_download(kSessionRecording);
+                SaveRecording();
             }
             return std::nullopt;
         case PageEventType::UnplugVirtualDongle:
@@ -187,6 +196,19 @@ std::optional<SessionChoice> Session::Handle(const PageEvent& event) {
         default:
             return std::nullopt;
     }
+}
+
+void Session::SaveRecording() {
+    {
+        std::ofstream out(kSessionRecording, std::ios::binary | std::ios::trunc);
+        out << kept_->Text();
+        if (!out.flush()) {
+            lunafer_page_notice("The recording could not be saved: the page's memory is full.");
+            return;
+        }
+    }
+    lunafer_page_download(kSessionRecording);
+    std::remove(kSessionRecording);
 }
 
 std::optional<SessionChoice> Session::OpenRecording(int token) {

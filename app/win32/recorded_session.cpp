@@ -6,6 +6,7 @@
 #include "hid/win32/device_change_message.h"
 #include "hid/win32/wide_text.h"
 #include "text/shown_text.h"
+#include "ui/paced_window_host.h"
 
 namespace lunafer::win32 {
 namespace {
@@ -35,6 +36,8 @@ std::optional<std::wstring> RecordedSession::Prepare(const WindowOptions& option
             return Utf8ToWide(*error);
         }
         session_ = std::move(std::get<std::unique_ptr<record::ReplaySession>>(loaded));
+        // The window's thread answers the calls: no recorded wait may freeze it.
+        session_->SetLongestSleep(std::int64_t{LONGEST_REPLAY_SLEEP_MS} * 1000);
         replayHid_ = std::make_unique<record::ReplayHidSystem>(*session_);
     }
     return std::nullopt;

@@ -15,9 +15,12 @@ ReplayStationTime::ReplayStationTime(record::ReplaySession& session, Clock& real
     // The station's own lines come as its calls are answered: keep each device event and the
     // interrupt until the clock reaches its time.
     session_.SetWindowEventSink([this](const record::WindowEvent& event, std::int64_t /*delayUs*/) {
-        if (std::holds_alternative<record::DeviceEvent>(event) ||
-            std::holds_alternative<record::UserInterrupt>(event)) {
+        if (std::holds_alternative<record::DeviceEvent>(event)) {
             events_.emplace_back(session_.NowUs() / 1000, event);
+        } else if (std::holds_alternative<record::UserInterrupt>(event)) {
+            // At the end of its millisecond: a turn's step that began within it, as the station's
+            // clock counts, was taken by its thread before the interrupt stopped it.
+            events_.emplace_back((session_.NowUs() + 999) / 1000, event);
         }
     });
 }
@@ -29,8 +32,8 @@ ReplayStationTime::~ReplayStationTime() {
 void ReplayStationTime::AdvanceTo(std::int64_t ms) {
     nowMs_ = std::max(nowMs_, ms);
     if (speed_ > 0) {
-        const auto due = realStartMs_ + static_cast<std::int64_t>(static_cast<double>(nowMs_) / speed_);
-        if (const std::int64_t left = due - real_.NowMs(); left > 0) {
+        const std::int64_t due = record::AtSpeed(nowMs_, speed_);
+        if (const std::int64_t left = due - (real_.NowMs() - realStartMs_); left > 0) {
             real_.Sleep(static_cast<int>(std::min<std::int64_t>(left, 1 << 30)));
         }
     }

@@ -20,8 +20,10 @@
 // recording, loading a replay, and what it says when either goes wrong.
 namespace lunafer::record {
 
-// --replay-speed: 1 waits as recorded, 2 twice as fast, 0 not at all.
+// --replay-speed: 1 waits as recorded, 2 twice as fast, 0 not at all. Slower than a hundredth, a
+// second of the recording would take minutes: no one means that.
 inline constexpr double DEFAULT_REPLAY_SPEED = 1.0;
+inline constexpr double MIN_REPLAY_SPEED = 0.01;
 inline constexpr double MAX_REPLAY_SPEED = 1000.0;
 
 // The record and replay options, the same in every program's table.
@@ -47,6 +49,7 @@ inline constexpr options::Option REPLAY_SPEED_OPTION{
     .min = 0,
     .max = MAX_REPLAY_SPEED,
     .minNote = "(no waits)",
+    .leastOther = MIN_REPLAY_SPEED,
     .needs = "--replay",
     .help = "with --replay: 1 waits as recorded (default), 2 twice as fast, 0 not at all",
 };
@@ -62,6 +65,10 @@ public:
     // Creates (or replaces) the file and writes its header; the error names the file and says why.
     static std::variant<std::unique_ptr<Recording>, std::string> Start(const std::filesystem::path& file,
                                                                        const Header& header, HidSystem& hid);
+    // The same into another output (the page's, in memory); `name` is how its messages name it.
+    static std::variant<std::unique_ptr<Recording>, std::string> Start(std::unique_ptr<RecordingOutput> output,
+                                                                       std::string name, const Header& header,
+                                                                       HidSystem& hid);
 
     // The program's own calls, recorded.
     HidSystem& hid() { return hid_; }
@@ -100,7 +107,8 @@ inline constexpr std::string_view REPLAY_ENDED_TEXT =
 // "Cannot replay FILE, line N: why." with the file as the user named it, shown escaped.
 std::string CannotReplayText(std::string_view shownFile, const ReadError& error);
 // "The program departs from the recording FILE at line N: ..."; `who` went another way than the
-// recording: "program", "command" or "station".
+// recording: "program", "command" or "station". At a cut: "The replay of FILE stops at line N,
+// where the recording was cut: ...".
 std::string DepartureText(std::string_view who, std::string_view shownFile, const ReadError& departure);
 
 }  // namespace lunafer::record

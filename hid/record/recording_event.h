@@ -30,6 +30,7 @@ inline constexpr std::int64_t MAX_WAIT_US = 3600LL * 1000000;               // a
 inline constexpr std::uint32_t MAX_DEVICE_NUMBER = 1000000;
 inline constexpr std::uint32_t MAX_STREAM_NUMBER = 1000000;
 inline constexpr int MAX_TIMEOUT_MS = 3600 * 1000;
+inline constexpr std::uint64_t MAX_LEFT_OUT_LINES = 1000000000000ULL;  // years of polling
 
 // `V:` the first event of every recording: who wrote it, where.
 struct Header {
@@ -83,7 +84,15 @@ struct ButtonClick {
 // `U: interrupt` the user stopped the program (Ctrl+C); the station ends its turns there.
 struct UserInterrupt {};
 
-using EventBody = std::variant<Header, Listing, Opening, Written, ReadDone, DeviceEvent, ButtonClick, UserInterrupt>;
+// `C:` `lines` lines were left out here, to bound the recording's size (the web page keeps its
+// session's start and its last hour); the time is that of the first line left out. What the
+// program did meanwhile is not in the file, so a replay cannot go on past this line.
+struct LeftOut {
+    std::uint64_t lines = 0;
+};
+
+using EventBody =
+    std::variant<Header, Listing, Opening, Written, ReadDone, DeviceEvent, ButtonClick, UserInterrupt, LeftOut>;
 
 // One line of a recording: when it happened (microseconds from the start) and what. In a
 // recording of several dongles (the station's), `stream` says whose conversation the line is:

@@ -90,6 +90,9 @@ std::optional<T> Number(std::string_view token, T min, T max) {
     if (token.empty() || error != std::errc() || end != token.data() + token.size() || value < min || value > max) {
         return std::nullopt;
     }
+    if (value == 0 && token.front() == '-') {
+        return std::nullopt;  // "-0": no writer writes it, and a time of minus zero is no time
+    }
     return value;
 }
 
@@ -330,6 +333,14 @@ ParsedLine ParseDeviceEvent(std::int64_t offset, const std::vector<std::string_v
     return Error("the D: line needs 'arrival' or 'removal'");
 }
 
+ParsedLine ParseLeftOut(std::int64_t offset, const std::vector<std::string_view>& t) {
+    const auto lines = t.size() == 3 ? Number<std::uint64_t>(t[2], 1, MAX_LEFT_OUT_LINES) : std::nullopt;
+    if (!lines) {
+        return Error("the C: line needs the number of lines left out, from 1 to " + std::to_string(MAX_LEFT_OUT_LINES));
+    }
+    return Event{offset, LeftOut{*lines}};
+}
+
 ParsedLine ParseUserAction(std::int64_t offset, const std::vector<std::string_view>& t) {
     if (t.size() == 3 && t[2] == "interrupt") {
         return Event{offset, UserInterrupt{}};
@@ -454,8 +465,10 @@ std::string FormatLine(const Event& event) {
                 return "D: " + at + (body.kind == DeviceChange::Arrival ? " arrival" : " removal");
             } else if constexpr (std::is_same_v<T, ButtonClick>) {
                 return "U: " + at + " click " + std::to_string(body.controlId);
-            } else {
+            } else if constexpr (std::is_same_v<T, UserInterrupt>) {
                 return "U: " + at + " interrupt";
+            } else {
+                return "C: " + at + " " + std::to_string(body.lines);
             }
         },
         event.body);
@@ -478,7 +491,8 @@ ParsedLine ParseLine(std::string_view line) {
     if (tag == "V:") {
         return ParseHeader(t);
     }
-    const bool known = tag == "L:" || tag == "O:" || tag == "W:" || tag == "E:" || tag == "D:" || tag == "U:";
+    const bool known =
+        tag == "L:" || tag == "O:" || tag == "W:" || tag == "E:" || tag == "D:" || tag == "U:" || tag == "C:";
     if (!known) {
         return Error("unknown line type " + Quoted(tag));
     }
@@ -492,8 +506,8 @@ ParsedLine ParseLine(std::string_view line) {
         if (!number) {
             return Error("the dongle's mark must be @1 to @" + std::to_string(MAX_STREAM_NUMBER));
         }
-        if (tag == "D:" || tag == "U:") {
-            return Error("device events and the user's actions belong to the program, not to a dongle");
+        if (tag == "D:" || tag == "U:" || tag == "C:") {
+            return Error("device events, the user's actions and cuts belong to the program, not to a dongle");
         }
         stream = *number;
         t.erase(t.begin() + 2);
@@ -513,6 +527,8 @@ ParsedLine ParseLine(std::string_view line) {
                 return ParseReadDone(*offset, t);
             case 'D':
                 return ParseDeviceEvent(*offset, t);
+            case 'C':
+                return ParseLeftOut(*offset, t);
             default:
                 return ParseUserAction(*offset, t);
         }

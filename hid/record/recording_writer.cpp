@@ -1,10 +1,8 @@
 #include "hid/record/recording_writer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <system_error>
 
 #include "hid/record/recording_line.h"
 
@@ -41,24 +39,40 @@ std::string ThisPlatform() {
 std::variant<std::unique_ptr<RecordingWriter>, std::string> RecordingWriter::Create(const std::filesystem::path& file,
                                                                                     const Header& header,
                                                                                     MicrosecondClock clock) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        const std::error_code why(errno, std::generic_category());
-        return "Cannot write the recording " + file.string() + ": " + why.message() + ".";
+    auto output = FileOutput::Create(file);
+    if (const auto* error = std::get_if<std::string>(&output)) {
+        return "Cannot write the recording " + file.string() + ": " + *error + ".";
     }
+    return Create(std::move(std::get<std::unique_ptr<FileOutput>>(output)), file.string(), header, std::move(clock));
+}
+
+std::variant<std::unique_ptr<RecordingWriter>, std::string> RecordingWriter::Create(
+    std::unique_ptr<RecordingOutput> output, std::string name, const Header& header, MicrosecondClock clock) {
     std::unique_ptr<RecordingWriter> writer(
-        new RecordingWriter(std::move(out), file.string(), clock ? clock : SteadyMicroseconds()));
-    writer->out_ << "# Lunafer HID recording: the dongle's vendor interface only; one event a line.\n"
-                    "# See docs/RECORDING-FORMAT.md. Replay with --replay FILE.\n";
+        new RecordingWriter(std::move(output), std::move(name), clock ? clock : SteadyMicroseconds()));
+    writer->Write(
+        "# Lunafer HID recording: the dongle's vendor interface only; one event a line.\n"
+        "# See docs/RECORDING-FORMAT.md. Replay with --replay FILE.\n",
+        0);
     writer->Append(0, header);
     if (!writer->good()) {
-        return "Cannot write the recording " + file.string() + ": " + writer->failure_.value_or("") + ".";
+        return "Cannot write the recording " + writer->name_ + ": " + writer->failure_.value_or("") + ".";
     }
     return writer;
 }
 
-RecordingWriter::RecordingWriter(std::ofstream out, std::string name, MicrosecondClock clock)
+RecordingWriter::RecordingWriter(std::unique_ptr<RecordingOutput> out, std::string name, MicrosecondClock clock)
     : out_(std::move(out)), name_(std::move(name)), clock_(std::move(clock)), startUs_(clock_()) {}
+
+void RecordingWriter::Write(std::string_view lines, std::int64_t offsetUs) {
+    if (failure_) {
+        return;
+    }
+    if (std::optional<std::string> why = out_->Append(lines, offsetUs)) {
+        failure_ = *std::move(why);
+        failedAtUs_ = offsetUs;
+    }
+}
 
 std::int64_t RecordingWriter::NowUs() const {
     return std::clamp<std::int64_t>(clock_() - startUs_, 0, MAX_OFFSET_US);
@@ -106,15 +120,7 @@ void RecordingWriter::AppendLocked(std::int64_t offsetUs, std::uint32_t stream, 
     }
     // Times never go back in a file, whatever order the stamps were taken in.
     lastUs_ = std::max(lastUs_, offsetUs);
-    const std::string line = FormatLine(Event{lastUs_, std::move(body), stream}) + "\n";
-    errno = 0;
-    out_.write(line.data(), static_cast<std::streamsize>(line.size()));
-    out_.flush();
-    if (!out_) {
-        const int why = errno;
-        failure_ = why != 0 ? std::error_code(why, std::generic_category()).message() : "the write failed";
-        failedAtUs_ = lastUs_;
-    }
+    Write(FormatLine(Event{lastUs_, std::move(body), stream}) + "\n", lastUs_);
 }
 
 bool RecordingWriter::good() const {

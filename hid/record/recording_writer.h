@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -11,6 +10,7 @@
 #include <variant>
 
 #include "hid/record/recording_event.h"
+#include "hid/record/recording_output.h"
 
 namespace lunafer::record {
 
@@ -18,14 +18,19 @@ namespace lunafer::record {
 using MicrosecondClock = std::function<std::int64_t()>;
 MicrosecondClock SteadyMicroseconds();
 
-// Appends events to a recording file, each as one whole line, flushed at once: a crash or a
-// pulled plug loses at most the line being written. Times are offsets from the writer's creation.
-// Safe to share between threads: each line is appended whole, under a lock.
+// Appends events to a recording file, each as one whole line, written through at once: a crash or
+// a pulled plug loses at most the line being written, and a line cut short by a full disk is taken
+// back out. Times are offsets from the writer's creation. Safe to share between threads: each line
+// is appended whole, under a lock.
 class RecordingWriter {
 public:
     // Creates (or replaces) the file and writes its header; the error says why it could not.
     static std::variant<std::unique_ptr<RecordingWriter>, std::string> Create(const std::filesystem::path& file,
                                                                               const Header& header,
+                                                                              MicrosecondClock clock = {});
+    // The same into another output; `name` is how its messages name it.
+    static std::variant<std::unique_ptr<RecordingWriter>, std::string> Create(std::unique_ptr<RecordingOutput> output,
+                                                                              std::string name, const Header& header,
                                                                               MicrosecondClock clock = {});
 
     std::int64_t NowUs() const;
@@ -46,13 +51,14 @@ public:
     std::optional<std::string> ExitNotice() const;
 
 private:
-    RecordingWriter(std::ofstream out, std::string name, MicrosecondClock clock);
+    RecordingWriter(std::unique_ptr<RecordingOutput> out, std::string name, MicrosecondClock clock);
+    void Write(std::string_view lines, std::int64_t offsetUs);
     void AppendLocked(std::int64_t offsetUs, std::uint32_t stream, EventBody body);
     void TellFailure(std::unique_lock<std::mutex>& lock, bool wasGood);
     std::string FailureText() const;
 
     mutable std::mutex mutex_;
-    std::ofstream out_;
+    std::unique_ptr<RecordingOutput> out_;
     std::string name_;  // the file, as the user named it
     MicrosecondClock clock_;
     std::int64_t startUs_ = 0;

@@ -21,7 +21,9 @@ const ReadStep& ReplayCursor::next() const {
     while (stale_) {
         next_ = reader_.Next();
         const auto* numbered = std::get_if<NumberedEvent>(&next_);
-        stale_ = numbered != nullptr && numbered->event.stream != stream_;
+        // A cut ends every conversation: none goes on past what was left out.
+        stale_ = numbered != nullptr && numbered->event.stream != stream_ &&
+                 !std::holds_alternative<LeftOut>(numbered->event.body);
     }
     afterNext_ = reader_.position();
     return next_;

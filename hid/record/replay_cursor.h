@@ -9,7 +9,8 @@
 namespace lunafer::record {
 
 // One conversation of a recording, read a line at a time: the program's own (stream 0), or one
-// dongle's in a recording of several. Lines of the other conversations are passed over.
+// dongle's in a recording of several. Lines of the other conversations are passed over; a cut
+// (C:) is every conversation's.
 class ReplayCursor {
 public:
     // From the start of the file, checking the rules between lines as it goes.

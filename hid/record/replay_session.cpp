@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
+#include <cstdio>
+#include <limits>
 #include <thread>
 
 #include "diag/log.h"
@@ -17,7 +18,9 @@ public:
     ReplayHidDevice(ReplaySession& session, std::uint32_t stream, std::uint32_t number)
         : session_(session), stream_(stream), number_(number) {}
 
-    bool Write(const HidReport& report, int /*timeoutMs*/) override { return session_.Write(stream_, number_, report); }
+    bool Write(const HidReport& report, int timeoutMs) override {
+        return session_.Write(stream_, number_, report, timeoutMs);
+    }
     ReadOutcome Read(HidReport& buffer, int timeoutMs) override {
         return session_.Read(stream_, number_, buffer, timeoutMs);
     }
@@ -46,9 +49,17 @@ std::string_view LineKind(const EventBody& body) {
             return "a click (U:)";
         case 7:
             return "the user's interrupt (U:)";
+        case 8:
+            return "a cut (C:)";
         default:
             return "a V: line";
     }
+}
+
+std::string Seconds(std::int64_t us) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(us) / 1e6);
+    return text;
 }
 
 // An opener that hands out `in` once: a replay of one conversation.
@@ -58,6 +69,13 @@ ReplaySession::Opener Once(std::unique_ptr<std::istream> in) {
 }
 
 }  // namespace
+
+std::int64_t AtSpeed(std::int64_t us, double speed) {
+    const double scaled = static_cast<double>(us) / speed;
+    // Past this a double no longer converts: and no wait that long is ever waited out.
+    constexpr double LONGEST = 9.0e18;
+    return !(scaled < LONGEST) ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(scaled);
+}
 
 ReplaySession::ReplaySession(Opener open, double speed) : open_(std::move(open)), speed_(speed) {
     sleeper_ = [](std::int64_t us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); };
@@ -75,21 +93,11 @@ ReplaySession::ReplaySession(std::unique_ptr<std::istream> in, double speed)
 
 std::variant<std::unique_ptr<ReplaySession>, ReadError> ReplaySession::Load(const std::filesystem::path& file,
                                                                             double speed, Kind kind) {
-    {
-        std::ifstream check(file, std::ios::binary);
-        if (!check) {
-            return ReadError{0, "cannot open the recording"};
-        }
-        if (std::optional<ReadError> error = CheckRecording(check)) {
-            return *std::move(error);
-        }
+    std::variant<CheckedRecording, ReadError> checked = CheckRecordingFile(file);
+    if (auto* error = std::get_if<ReadError>(&checked)) {
+        return *std::move(error);
     }
-    if (!std::ifstream(file, std::ios::binary)) {
-        return ReadError{0, "cannot open the recording"};
-    }
-    auto session = std::make_unique<ReplaySession>(
-        [file]() -> std::unique_ptr<std::istream> { return std::make_unique<std::ifstream>(file, std::ios::binary); },
-        speed);
+    auto session = std::make_unique<ReplaySession>(std::move(std::get<CheckedRecording>(checked).open), speed);
     const bool several = session->formatVersion() >= STREAMS_FORMAT_VERSION;
     if (several && kind == Kind::OneDongle) {
         return ReadError{0,
@@ -152,6 +160,11 @@ bool ReplaySession::AllPlayed() const {
     });
 }
 
+std::size_t ReplaySession::NextLine(const Conversation& conversation) {
+    const auto* numbered = std::get_if<NumberedEvent>(&conversation.cursor->next());
+    return numbered != nullptr ? numbered->line : 0;
+}
+
 ReplaySession::Conversation* ReplaySession::Find(std::uint32_t stream) {
     const auto found = streams_.find(stream);
     return found != streams_.end() ? &found->second : nullptr;
@@ -166,6 +179,7 @@ void ReplaySession::BeginStream(std::uint32_t stream) {
     // Its clock starts with its first line: the program's own may already stand at a device event
     // it has handed on ahead of its time.
     Conversation conversation;
+    conversation.stream = stream;
     if (std::unique_ptr<std::istream> in = open_()) {
         conversation.cursor = std::make_unique<ReplayCursor>(std::move(in), stream, main().answered);
     } else {
@@ -180,8 +194,44 @@ void ReplaySession::EndStream(std::uint32_t stream) {
     }
 }
 
+std::optional<ReadError> ReplaySession::LeftUnplayed() {
+    if (departure_) {
+        return std::nullopt;
+    }
+    const std::size_t before = interruptAt_.value_or(std::numeric_limits<std::size_t>::max());
+    if (std::optional<ReadError> cut = CutAt(streams_.at(0)); cut && cut->line < before) {
+        return cut;  // the station ran to where the file was cut
+    }
+    // One pass over the file: the first line of a conversation past the lines it played.
+    std::unique_ptr<std::istream> in = open_();
+    if (!in) {
+        return std::nullopt;
+    }
+    RecordingReader reader(*in);
+    std::vector<std::uint64_t> seen;
+    for (ReadStep step = reader.Next(); std::holds_alternative<NumberedEvent>(step); step = reader.Next()) {
+        const NumberedEvent& numbered = std::get<NumberedEvent>(step);
+        if (numbered.line >= before || std::holds_alternative<LeftOut>(numbered.event.body)) {
+            break;
+        }
+        const std::uint32_t stream = numbered.event.stream;
+        if (stream >= seen.size()) {
+            seen.resize(stream + std::size_t{1}, 0);
+        }
+        if (++seen[stream] > (stream < played_.size() ? played_[stream] : 0)) {
+            return ReadError{numbered.line,
+                             "the station has ended, but the recording goes on: this line was never played"};
+        }
+    }
+    return std::nullopt;
+}
+
 void ReplaySession::Played(Conversation& conversation) {
     if (const auto* numbered = std::get_if<NumberedEvent>(&conversation.cursor->next())) {
+        if (conversation.stream >= played_.size()) {
+            played_.resize(conversation.stream + std::size_t{1}, 0);
+        }
+        ++played_[conversation.stream];
         conversation.nowUs = std::max(conversation.nowUs, numbered->event.offsetUs);
         diag::Debug(diag::Category::Record, [&] {
             return "replay: line " + std::to_string(numbered->line) + ", " +
@@ -217,6 +267,7 @@ void ReplaySession::AfterCall() {
             event = *click;
         } else if (std::holds_alternative<UserInterrupt>(numbered->event.body)) {
             event = UserInterrupt{};
+            interruptAt_ = numbered->line;
         } else {
             return;
         }
@@ -224,15 +275,36 @@ void ReplaySession::AfterCall() {
         Played(own);
         // A program without a window (lunaferctl) gets no window events: they pass by.
         if (windowEvents_) {
-            windowEvents_(event, speed_ > 0 ? static_cast<std::int64_t>(static_cast<double>(gap) / speed_) : 0);
+            windowEvents_(event, speed_ > 0 ? AtSpeed(gap, speed_) : 0);
         }
     }
 }
 
-void ReplaySession::Wait(std::int64_t recordedUs) {
-    if (speed_ > 0 && recordedUs > 0 && sleeper_) {
-        sleeper_(static_cast<std::int64_t>(static_cast<double>(recordedUs) / speed_));
+void ReplaySession::Wait(std::size_t line, std::int64_t recordedUs, int timeoutMs) {
+    const std::int64_t longest = timeoutMs >= 0 ? std::int64_t{timeoutMs} * 1000 + WAIT_OVERRUN_US : MAX_WAIT_US;
+    if (recordedUs > longest) {
+        if (!waitCapped_) {
+            waitCapped_ = true;
+            diag::Warning(diag::Category::Record,
+                          "Replay: line " + std::to_string(line) + " says the call took " + Seconds(recordedUs) +
+                              ", but the program waits at most " + Seconds(std::int64_t{timeoutMs} * 1000) +
+                              " for it; the replay waits no longer for this and any such line.");
+        }
+        recordedUs = longest;
     }
+    if (speed_ <= 0 || recordedUs <= 0 || !sleeper_) {
+        return;
+    }
+    std::int64_t us = AtSpeed(recordedUs, speed_);
+    if (longestSleepUs_ > 0) {
+        us = std::min(us, longestSleepUs_);
+    }
+    if (us >= 1000000) {
+        diag::Debug(diag::Category::Record, [&] {
+            return "replay: line " + std::to_string(line) + " waits " + Seconds(us) + " on the real clock";
+        });
+    }
+    sleeper_(us);
 }
 
 void ReplaySession::Depart(const Conversation& conversation, std::string message) {
@@ -271,6 +343,33 @@ void ReplaySession::EndAsUnplug(Conversation& conversation) {
     }
 }
 
+std::optional<ReadError> ReplaySession::CutAt(const Conversation& conversation) {
+    const ReadStep& next = conversation.cursor->next();
+    if (const auto* numbered = std::get_if<NumberedEvent>(&next)) {
+        if (const auto* cut = std::get_if<LeftOut>(&numbered->event.body)) {
+            return ReadError{numbered->line,
+                             std::to_string(cut->lines) +
+                                 " lines of the session were left out here to keep the recording small; what the "
+                                 "program did meanwhile is not in it",
+                             true};
+        }
+    } else if (const auto* end = std::get_if<EndOfRecording>(&next); end != nullptr && end->cutLine > 0) {
+        return ReadError{end->cutLine,
+                         "this last line has no line end: the recording was cut off here, as when the disk filled "
+                         "up or the program was stopped while it wrote, and holds nothing after it",
+                         true};
+    }
+    return std::nullopt;
+}
+
+void ReplaySession::ReachEnd(Conversation& conversation) {
+    if (std::optional<ReadError> cut = CutAt(conversation)) {
+        Stop(*std::move(cut));
+        return;
+    }
+    EndAsUnplug(conversation);
+}
+
 template <typename T>
 const T* ReplaySession::Expect(Conversation& conversation, std::string_view call, std::uint32_t device) {
     if (&conversation == &streams_.at(0) && !windowEvents_) {
@@ -280,8 +379,8 @@ const T* ReplaySession::Expect(Conversation& conversation, std::string_view call
         return nullptr;
     }
     const auto* numbered = std::get_if<NumberedEvent>(&conversation.cursor->next());
-    if (numbered == nullptr) {
-        EndAsUnplug(conversation);
+    if (numbered == nullptr || std::holds_alternative<LeftOut>(numbered->event.body)) {
+        ReachEnd(conversation);
         return nullptr;
     }
     const auto* line = std::get_if<T>(&numbered->event.body);
@@ -331,7 +430,7 @@ OpenResult ReplaySession::Open(const std::string& path, std::uint32_t stream) {
     return result;
 }
 
-bool ReplaySession::Write(std::uint32_t stream, std::uint32_t device, const HidReport& report) {
+bool ReplaySession::Write(std::uint32_t stream, std::uint32_t device, const HidReport& report, int timeoutMs) {
     Conversation* conversation = Find(stream);
     const Written* line =
         conversation ? Expect<Written>(*conversation, "wrote to device " + std::to_string(device), device) : nullptr;
@@ -344,7 +443,7 @@ bool ReplaySession::Write(std::uint32_t stream, std::uint32_t device, const HidR
         return false;
     }
     const bool ok = line->ok;
-    Wait(line->waitedUs);
+    Wait(NextLine(*conversation), line->waitedUs, timeoutMs);
     Answered(*conversation);
     return ok;
 }
@@ -360,7 +459,7 @@ ReadOutcome ReplaySession::Read(std::uint32_t stream, std::uint32_t device, HidR
     if (outcome.status == ReadStatus::Completed) {
         std::copy_n(line->report.begin(), outcome.count, buffer.begin());
     }
-    Wait(line->waitedUs);
+    Wait(NextLine(*conversation), line->waitedUs, timeoutMs);
     if (outcome.status == ReadStatus::TimedOut && timeoutMs > 0) {
         // A read that timed out waited at least its bound: the clock never falls behind the
         // program's own reckoning, so a wait that ended by its bound ends here again.

@@ -11,9 +11,17 @@
 #include <variant>
 
 #include "hid/hid_system.h"
+#include "hid/record/recording_source.h"
 #include "hid/record/replay_cursor.h"
 
 namespace lunafer::record {
+
+// `us` at `speed` (above 0): its share of the real clock, without overflow however slow.
+std::int64_t AtSpeed(std::int64_t us, double speed);
+
+// A replayed wait may overrun its call's bound by this much: a read that timed out returned a
+// moment after its bound.
+inline constexpr std::int64_t WAIT_OVERRUN_US = 100000;
 
 // The program went another way than the recording, at this line.
 struct Departure {
@@ -33,12 +41,20 @@ using WindowEvent = std::variant<DeviceEvent, ButtonClick, UserInterrupt, Depart
 // A recording of several dongles (format 2, the station's) holds one conversation per dongle's
 // turn besides the program's own: a replay HID system for stream N answers from the lines marked
 // @N, each conversation in its own order and on its own clock.
+//
+// A call that reaches a cut in the file (a C: line, or a last line without a line end) stops the
+// replay as a departure does, marked `cut`: the recording holds nothing past it to answer with.
+//
+// A write or read takes its recorded time (scaled by the speed), but never longer than the bound
+// the program gave the call, and a little more (a wait that ended by its bound overran it a
+// little): a file cannot hold the program for an hour on a call it bounds to a second. The first
+// such line is named in a warning.
 class ReplaySession {
 public:
     using Sleeper = std::function<void(std::int64_t microseconds)>;
     using WindowEventSink = std::function<void(const WindowEvent& event, std::int64_t delayUs)>;
     using DepartureHandler = std::function<void(const ReadError& departure)>;
-    using Opener = std::function<std::unique_ptr<std::istream>()>;
+    using Opener = RecordingOpener;
 
     // `speed` scales the recorded waits: 1 as recorded, 2 twice as fast, 0 no waits at all.
     // `open` opens the recording anew for each dongle's conversation.
@@ -50,12 +66,17 @@ public:
     // station), or several dongles' (the station).
     enum class Kind { OneDongle, SeveralDongles };
 
-    // Checks the whole file first, then opens it again for the replay; the error names the line,
-    // or says that the file is of the other kind.
+    // Checks the whole file first, then opens it again for the replay (a pipe is read once, see
+    // CheckRecordingFile); the error names the line, or says that the file is of the other kind.
     static std::variant<std::unique_ptr<ReplaySession>, ReadError> Load(const std::filesystem::path& file, double speed,
                                                                         Kind kind = Kind::OneDongle);
 
+    // How the replay waits a call's time on the real clock (the current thread's sleep unless
+    // set); a sleeper may return early (Ctrl+C), and the replay goes on.
     void SetSleeper(Sleeper sleeper) { sleeper_ = std::move(sleeper); }
+    // A window's thread: no wait of the replay holds it longer than this at once, whatever the
+    // speed, so that the window stays responsive.
+    void SetLongestSleep(std::int64_t microseconds) { longestSleepUs_ = microseconds; }
     // Told at once, from inside the program's call that departed: for a program without a window,
     // which stops there. A window learns of it through its window-event sink instead, and reports
     // it from its event loop once the call has returned: a box opened inside the call could
@@ -86,6 +107,10 @@ public:
     bool AllPlayed() const;
     const std::optional<ReadError>& departure() const { return departure_; }
     double speed() const { return speed_; }
+    // Once the program has ended (the station): the first line of the recording it never played,
+    // as a departure, or the cut it stopped at. Lines after the recorded interrupt do not count:
+    // the dongles' threads may have taken a step after it that the replay's turns do not take.
+    std::optional<ReadError> LeftUnplayed();
 
     // Starts dongle `stream`'s conversation where the program's own stands now; ends it.
     void BeginStream(std::uint32_t stream);
@@ -94,11 +119,12 @@ public:
     // The program's calls, answered from the file.
     std::optional<std::vector<std::string>> List(std::uint32_t stream = 0);
     OpenResult Open(const std::string& path, std::uint32_t stream = 0);
-    bool Write(std::uint32_t stream, std::uint32_t device, const HidReport& report);
+    bool Write(std::uint32_t stream, std::uint32_t device, const HidReport& report, int timeoutMs);
     ReadOutcome Read(std::uint32_t stream, std::uint32_t device, HidReport& buffer, int timeoutMs);
 
 private:
     struct Conversation {
+        std::uint32_t stream = 0;
         std::unique_ptr<ReplayCursor> cursor;
         std::int64_t nowUs = 0;
         bool ended = false;  // talked past its last line
@@ -109,6 +135,7 @@ private:
     };
     const Conversation& main() const { return streams_.at(0); }
     Conversation* Find(std::uint32_t stream);
+    static std::size_t NextLine(const Conversation& conversation);
 
     // The next line for a call of this kind, or nothing when the call cannot be answered from the
     // file (the replay or this conversation ended, or the program departed).
@@ -117,8 +144,11 @@ private:
     void Played(Conversation& conversation);
     void Answered(Conversation& conversation);
     void AfterCall();
-    void Wait(std::int64_t recordedUs);
+    void Wait(std::size_t line, std::int64_t recordedUs, int timeoutMs);
     void Depart(const Conversation& conversation, std::string message);
+    // The conversation has nothing more to play: an unplug, or the stop at a cut.
+    void ReachEnd(Conversation& conversation);
+    static std::optional<ReadError> CutAt(const Conversation& conversation);
     void Stop(ReadError departure);
     void EndAsUnplug(Conversation& conversation);
 
@@ -126,7 +156,11 @@ private:
     double speed_;
     std::map<std::uint32_t, Conversation> streams_;  // 0: the program's own
     std::optional<ReadError> departure_;
+    std::vector<std::uint64_t> played_;       // by stream: the lines played back
+    std::optional<std::size_t> interruptAt_;  // the line of the recorded interrupt, once played
+    bool waitCapped_ = false;                 // a wait has been cut to its call's bound (and said so)
     Sleeper sleeper_;
+    std::int64_t longestSleepUs_ = 0;  // 0: no limit
     WindowEventSink windowEvents_;
     DepartureHandler onDeparture_;
     std::function<void()> onEnd_;

@@ -34,6 +34,12 @@ TEST(OptionsTest, ReadsRecordAndReplay) {
     EXPECT_EQ(replayed.replayFile, "b.hidrec");
     EXPECT_EQ(replayed.replaySpeed, 0.5);
     EXPECT_EQ(std::get<Options>(Parse({"status", "--replay", "b"})).replaySpeed, 1.0);
+    // 0 skips the waits; above it, a hundredth is the slowest.
+    for (const double speed : {0.0, 0.01, 1000.0}) {
+        EXPECT_EQ(
+            std::get<Options>(Parse({"status", "--replay", "b", "--replay-speed", std::to_string(speed)})).replaySpeed,
+            speed);
+    }
 }
 
 TEST(OptionsTest, PairTimeoutDefaultsToSixtySeconds) {
@@ -96,9 +102,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ReplayWithSimulate", {"info", "--replay", "r", "--simulate"}, "takes neither --simulate"},
         BadCase{"ReplayWithRecord", {"info", "--replay", "r", "--record", "w"}, "takes neither --record"},
         BadCase{"SpeedWithoutReplay", {"info", "--replay-speed", "2"}, "--replay-speed needs --replay"},
-        BadCase{"NegativeSpeed", {"info", "--replay", "r", "--replay-speed", "-1"}, "from 0 (no waits) to 1000"},
-        BadCase{"SpeedNotANumber", {"info", "--replay", "r", "--replay-speed", "nan"}, "from 0 (no waits) to 1000"},
-        BadCase{"SpeedTooHigh", {"info", "--replay", "r", "--replay-speed", "1e9"}, "from 0 (no waits) to 1000"}),
+        BadCase{
+            "NegativeSpeed", {"info", "--replay", "r", "--replay-speed", "-1"}, "of 0 (no waits) or from 0.01 to 1000"},
+        BadCase{"SpeedNotANumber",
+                {"info", "--replay", "r", "--replay-speed", "nan"},
+                "of 0 (no waits) or from 0.01 to 1000"},
+        BadCase{
+            "SpeedTooHigh", {"info", "--replay", "r", "--replay-speed", "1e9"}, "of 0 (no waits) or from 0.01 to 1000"},
+        // So slow that a replay would sleep for centuries, and its arithmetic overflow.
+        BadCase{"SpeedTooLow", {"info", "--replay", "r", "--replay-speed", "1e-9"}, "or from 0.01 to 1000, not '1e-9'"},
+        BadCase{"SpeedTiny", {"info", "--replay", "r", "--replay-speed", "1e-300"}, "or from 0.01 to 1000"},
+        BadCase{"SpeedJustTooLow", {"info", "--replay", "r", "--replay-speed", "0.0099"}, "or from 0.01 to 1000"}),
     [](const auto& p) { return p.param.name; });
 
 // Every place that names the user's argument in its message shows it escaped: no control

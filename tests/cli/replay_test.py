@@ -5,6 +5,8 @@ Usage: replay_test.py LUNAFERCTL RECORDINGS_DIR GROUP
 """
 import os
 import re
+import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -110,7 +112,10 @@ def group_badfiles():
     cases = {
         "missing": (None, "cannot open the recording"),
         "empty": ("", "line 1: this is not a Lunafer recording"),
-        "truncated": (good[:-40], "cut off"),
+        "only comments": ("# one\n# two\n", "line 2: this is not a Lunafer recording: it has no V: line"),
+        "torn header": ("V: 1 lunaferctl 1.0.0.4 lin", "line 1: this is not a Lunafer recording: it has no whole V:"),
+        "minus zero": (head + "D: -000000.000000 arrival\n", "line 2: the time"),
+        "directory": ("/", "it is a directory, not a recording"),
         "version": ("V: 7 lunaferctl 1.0.0.4 linux\n", "line 1: this recording has format version 7"),
         "hex": (head + "O: 000000.000001 1 p ok\nE: 000000.000002 1 200 0 completed 2 01 xz\n",
                 "line 3: 'xz' is not a hex byte"),
@@ -128,6 +133,8 @@ def group_badfiles():
             file = os.path.join(work, "bad.hidrec")
             if content is None:
                 file = os.path.join(work, "none.hidrec")
+            elif content == "/":
+                file = work
             else:
                 with open(file, "w", encoding="latin-1") as out:
                     out.write(content)
@@ -151,8 +158,126 @@ def group_badfiles():
         check(" ".join(args), rc == 2 and why in stderr, f"exit {rc}: {stderr!r}")
 
 
+def group_cut():
+    """A file cut short (a full disk) or with lines left out plays up to its cut, then says where."""
+    good = open(os.path.join(RECORDINGS, "pair.hidrec"), encoding="ascii").read()
+    lines = good.splitlines(keepends=True)
+    # Torn in the middle of the first poll's read, after the identification.
+    first_poll = next(i for i, line in enumerate(lines) if line.startswith("W:") and " 64 01 51 " in line)
+    torn_at = first_poll + 1
+    torn = "".join(lines[:torn_at]) + lines[torn_at][:30]
+    # Lines left out (as the web page's bounded recording does), from that line on.
+    left_out = "".join(lines[:torn_at]) + "C: " + lines[torn_at].split()[1] + f" {len(lines) - torn_at}\n"
+    with tempfile.TemporaryDirectory() as work:
+        for name, content, why in (("torn", torn, "this last line has no line end: the recording was cut off here"),
+                                   ("left out", left_out, f"{len(lines) - torn_at} lines of the session were left out")):
+            file = os.path.join(work, "cut.hidrec")
+            with open(file, "w", encoding="ascii") as out:
+                out.write(content)
+            # The identification comes through; the pairing reaches the cut and stops there.
+            expect(name, ["pair"], 2, file=file,
+                   err=[f"The replay of {file} stops at line {torn_at + 1}, where the recording was cut: " + why])
+            expect(name + " info", ["info"], 0, file=file, out=["Lunafer Dongle"])
+
+
+def group_strangers():
+    """Files as editors, pipes and hostile hands make them: read as they are meant, or refused fast."""
+    info = os.path.join(RECORDINGS, "info.hidrec")
+    ident = "Identification:  Lunafer Dongle,USB,2.4G,HID,20241105,FW1.2.1.8"
+    with tempfile.TemporaryDirectory() as work:
+        # A byte-order mark, as some editors save.
+        marked = os.path.join(work, "marked.hidrec")
+        with open(info, "rb") as source, open(marked, "wb") as out:
+            out.write(b"\xef\xbb\xbf" + source.read())
+        expect("byte-order mark", ["info"], 0, file=marked, out=[ident])
+    # A pipe is read once: as <(cat FILE) and /dev/stdin give it.
+    for name, args in (("fd", lambda r: ["--replay", f"/dev/fd/{r}"]), ("stdin", lambda r: ["--replay", "/dev/stdin"])):
+        read_end, write_end = os.pipe()
+        writer = subprocess.Popen(["cat", info], stdout=write_end)
+        os.close(write_end)
+        stdin = read_end if name == "stdin" else subprocess.DEVNULL
+        done = subprocess.run([EXE] + args(read_end) + ["--replay-speed", "0", "info"], stdin=stdin,
+                              pass_fds=(read_end,), capture_output=True, text=True, timeout=60)
+        writer.wait()
+        os.close(read_end)
+        checks.expect_run("pipe " + name, (done.returncode, done.stdout, done.stderr), 0, out=[ident])
+    # A wait the file says took an hour lasts no longer than the program's bound for it, at speed 1.
+    started = time.monotonic()
+    rc, stdout, stderr = run("--replay", os.path.join(RECORDINGS, "hour-wait.hidrec"), "info")
+    checks.expect_run("hour wait", (rc, stdout, stderr), 0, out=[ident],
+                      err=["line 8 says the call took 3600.000 s, but the program waits at most 1.000 s for it"])
+    check("hour wait", time.monotonic() - started < 30, "took too long")
+
+
+def recorded_station(file, arrivals):
+    """A station's recording of `arrivals` virtual dongles, each to its outcome, then Ctrl+C; its output."""
+    process = subprocess.Popen([EXE, "--simulate", "station", "--sim-arrivals", str(arrivals), "--sim-gap", "0",
+                                "--timeout", "2", "--record", file], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               text=True)
+    outcomes = []
+    while len(outcomes) < arrivals:
+        line = process.stdout.readline()
+        if not line:
+            break
+        outcomes.append(line)
+    process.send_signal(signal.SIGINT)
+    rest, _ = process.communicate(timeout=60)
+    return outcomes + rest.splitlines(keepends=True)
+
+
+def station_replay(file, stdin=subprocess.DEVNULL):
+    done = subprocess.run([EXE, "station", "--replay", file, "--replay-speed", "0", "--timeout", "2"], stdin=stdin,
+                          capture_output=True, text=True, timeout=60)
+    return done.returncode, done.stdout, done.stderr
+
+
+def group_station():
+    """A station's recording: read once from a pipe; turn marks that do not fit are refused, and
+    recorded turns the replay never plays are a departure."""
+    with tempfile.TemporaryDirectory() as work:
+        file = os.path.join(work, "station.hidrec")
+        live = recorded_station(file, 2)
+        outcomes = sorted(line.split("  ")[1] for line in live if "  " in line)
+        check("live", len(outcomes) == 2, f"{live!r}")
+        with open(file, encoding="ascii") as recording:
+            text = recording.read()
+        rc, stdout, stderr = station_replay(file)
+        check("file", rc == 0 and sorted(line.split("  ")[1] for line in stdout.splitlines() if "  " in line) ==
+              outcomes, f"exit {rc}: {stdout!r} {stderr!r}")
+        cat = subprocess.Popen(["cat", file], stdout=subprocess.PIPE)
+        piped = station_replay("/dev/stdin", stdin=cat.stdout)
+        cat.communicate()
+        check("pipe", piped == (rc, stdout, stderr), f"a piped recording replays otherwise than its file: {piped!r}")
+
+        lines = text.splitlines(keepends=True)
+        first = next(i + 1 for i, line in enumerate(lines) if " @1 " in line)
+        listing = next(i for i, line in enumerate(lines) if line.startswith("L: "))
+        marked = list(lines)
+        marked[listing] = marked[listing].replace(" ok ", " @1 ok ", 1)
+        interrupt = next(i for i, line in enumerate(lines) if line.startswith("U: ") and "interrupt" in line)
+        at = lines[interrupt].split()[1]
+        # Turn 1 has a poll more than it took: after its outcome, before the interrupt.
+        poll = [line for line in lines[:interrupt] if " @1 " in line and line[:2] in ("W:", "E:")][-2:]
+        extra = list(lines)
+        extra[interrupt:interrupt] = [line.replace(line.split()[1], at, 1) for line in poll]
+        for name, edited, code, why in (
+                ("renumbered", text.replace(" @1 ", " @1000000 "), 2,
+                 f"line {first}: a dongle's turn @1000000 begins here, but the station's listings so far found"),
+                ("marked listing", "".join(marked), 2,
+                 f"line {listing + 1}: a dongle's turn (@1) begins with the open of its dongle (O:)"),
+                ("unplayed", "".join(extra), 2,
+                 f"at line {interrupt + 1}: the station has ended, but the recording goes on: this line was never "
+                 "played")):
+            bad = os.path.join(work, name.replace(" ", "-") + ".hidrec")
+            with open(bad, "w", encoding="ascii") as out:
+                out.write(edited)
+            rc, _, stderr = station_replay(bad)
+            check(name, rc == code and why in stderr, f"exit {rc}: {stderr!r}")
+
+
 GROUPS = {"roundtrip": group_roundtrip, "recordings": group_recordings, "speeds": group_speeds,
-          "departure": group_departure, "badfiles": group_badfiles}
+          "departure": group_departure, "badfiles": group_badfiles, "cut": group_cut, "strangers": group_strangers,
+          "station": group_station}
 
 if __name__ == "__main__":
     sys.exit(checks.run_group(GROUPS, GROUP))

@@ -6,7 +6,9 @@
 #include "hid/record/recording_hid.h"
 #include "hid/record/replay_session.h"
 #include "tests/dialog/dialog_fixture.h"
+#include "tests/support/null_window_host.h"
 #include "tests/support/temp_folder.h"
+#include "ui/paced_window_host.h"
 #include "ui/texts.h"
 
 namespace lunafer::testing {
@@ -270,6 +272,37 @@ TEST(ReplayInTheWindow, ARecordedPairingReplaysToTheSameScreens) {
     EXPECT_EQ(replay.history.screens, live.screens);
     EXPECT_EQ(replay.host.messageBoxes.size(), liveBoxes.size());
     EXPECT_GE(live.screens.size(), 6u);  // connected, pairing, paired, unplugged, plugged...
+}
+
+// The window host of a replay at each speed: the dialog's timers run at the speed, but its waits
+// never hold the window's thread longer than a poll period, however slow the replay.
+TEST(PacedWindowHost, ASlowReplayStretchesTheTimersButNoWaitBeyondAPollPeriod) {
+    class Paces final : public NullWindowHost {
+    public:
+        void SetTimer(unsigned /*id*/, unsigned intervalMs) override { timers.push_back(intervalMs); }
+        void Sleep(unsigned milliseconds) override { sleeps.push_back(milliseconds); }
+        std::vector<unsigned> timers;
+        std::vector<unsigned> sleeps;
+    };
+    const struct {
+        double speed;
+        unsigned timer;
+        std::vector<unsigned> sleeps;
+    } cases[] = {
+        {0, 1, {}},
+        {0.01, 40000, {LONGEST_REPLAY_SLEEP_MS}},
+        {1, 400, {LONGEST_REPLAY_SLEEP_MS}},
+        {2, 200, {250}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        Paces inner;
+        PacedWindowHost paced(inner, c.speed);
+        paced.SetTimer(POLL_TIMER_ID, POLL_INTERVAL_MS);
+        paced.Sleep(ARRIVAL_SETTLE_MS);
+        EXPECT_THAT(inner.timers, ElementsAre(c.timer));
+        EXPECT_EQ(inner.sleeps, c.sleeps);
+    }
 }
 
 }  // namespace

@@ -343,6 +343,12 @@ TEST(RecordingSeveralDongles, ThreadsShareOneWriterAndEachTurnReplays) {
         auto created = RecordingWriter::Create(file, {STREAMS_FORMAT_VERSION, "test", "1", "linux"});
         auto& writer = *std::get<std::unique_ptr<RecordingWriter>>(created);
         EchoHidSystem echo;
+        // The station's listing that found the dongles: a turn for each.
+        std::vector<std::string> found;
+        for (int turn = 1; turn <= TURNS; ++turn) {
+            found.push_back(sim::VirtualDonglePath(turn));
+        }
+        writer.Append(Listing{found});
         std::vector<std::thread> threads;
         for (std::uint32_t turn = 1; turn <= TURNS; ++turn) {
             threads.emplace_back([&, turn] {

@@ -41,6 +41,8 @@ TEST(RecordingLine, EveryEventComesBackAsItWasWritten) {
         {5000002, Written{3, 1000, 17, true, Report({0x01, 0x51})}, MAX_STREAM_NUMBER},
         {5000003, ReadDone{3, 30, 30000, {ReadStatus::TimedOut, 0}, {}}, 12},
         {5000004, UserInterrupt{}},
+        // Lines left out of a recording kept small.
+        {6000000, LeftOut{12345}},
     };
     for (const Event& event : events) {
         const std::string line = FormatLine(event);
@@ -107,6 +109,13 @@ TEST(RecordingLine, BadLinesSayWhatIsWrong) {
         {"D: 000001.000000 @2 arrival", "belong to the program"},
         {"U: 000001.000000 @2 interrupt", "belong to the program"},
         {"E: 000001.000000 @2 1 30 5 completed 1" + ff64 + ff64 + ff64 + ff64, "too many fields"},
+        {"C: 000001.000000 @2 10", "belong to the program"},
+        {"C: 000001.000000 0", "the number of lines left out"},
+        {"C: 000001.000000", "the number of lines left out"},
+        {"C: 000001.000000 -0", "the number of lines left out"},
+        {"W: 000001.000000 1 1000 -0 ok 64" + ff64, "the wait"},
+        {"D: -000001.000000 arrival", "seconds.microseconds"},
+        {"D: -000000.000000 arrival", "seconds.microseconds"},
     };
     for (const auto& c : cases) {
         const ParsedLine parsed = ParseLine(c.line);
@@ -186,7 +195,8 @@ TEST(RecordingReader, ProblemsBetweenLinesNameTheLine) {
         std::string_view why;
     } cases[] = {
         {"", 1, "no V: line"},
-        {"# only a comment\n", 2, "no V: line"},
+        {"# only a comment\n", 1, "no V: line"},
+        {"# a comment\n\n# and another\n", 3, "no V: line"},
         {"L: 000000.000100 ok 0\n", 1, "first line must be the V: line"},
         {std::string(HEAD) + "V: 1 lunaferctl 1.0.0.4 linux\n", 3, "a second V: line"},
         {std::string(HEAD) + "L: 000002.000000 ok 0\nL: 000001.000000 ok 0\n", 4, "time goes back"},
@@ -194,16 +204,33 @@ TEST(RecordingReader, ProblemsBetweenLinesNameTheLine) {
         {std::string(HEAD) + "E: 000000.000100 1 30 0 failed 0\n", 3, "device 1 was not opened"},
         {std::string(HEAD) + "O: 000000.000100 1 p busy\nE: 000000.000100 1 30 0 failed 0\n", 4,
          "device 1 was not opened"},
-        {std::string(HEAD) + "L: 000000.000100 ok 0", 3, "cut off"},
         {std::string(HEAD) + std::string(1 << 20, 'L') + "\nL: 000000.000100 ok 0\n", 3, "longer than 16384"},
         {std::string(HEAD) + "W: 000000.000100 1 1000 0 ok 64 zz\n", 3, "the byte count says 64"},
         // Format 1 holds one conversation: no dongle's mark, no interrupt.
         {std::string(HEAD) + "L: 000000.000100 @1 ok 0\n", 3, "needs format version 2"},
         {std::string(HEAD) + "U: 000000.000100 interrupt\n", 3, "needs format version 2"},
-        {std::string(STATION_HEAD) + "O: 000000.000100 @1 1 p ok\nE: 000000.000200 @2 1 30 0 failed 0\n", 3,
-         "device 1 was opened in another dongle's conversation"},
-        {std::string(STATION_HEAD) + "O: 000000.000100 @1 1 p ok\nE: 000000.000200 1 30 0 failed 0\n", 3,
-         "device 1 was opened in another dongle's conversation"},
+        {std::string(STATION_HEAD) +
+             "L: 000000.000050 ok 2 p q\nO: 000000.000100 @1 1 p ok\nO: 000000.000150 @2 2 q ok\n"
+             "E: 000000.000200 @2 1 30 0 failed 0\n",
+         5, "device 1 was opened in another dongle's conversation"},
+        {std::string(STATION_HEAD) +
+             "L: 000000.000050 ok 1 p\nO: 000000.000100 @1 1 p ok\nE: 000000.000200 1 30 0 failed 0\n",
+         4, "device 1 was opened in another dongle's conversation"},
+        // The station numbers its turns as it starts them, one for each dongle its listings found;
+        // each turn begins by opening its dongle.
+        {std::string(STATION_HEAD) + "L: 000000.000050 ok 1 p\nO: 000000.000100 @1000000 1 p ok\n", 3,
+         "turn @1000000 begins here, but the station's listings so far found 1 dongles"},
+        {std::string(STATION_HEAD) + "O: 000000.000100 @1 1 p ok\n", 2, "listings so far found 0 dongles"},
+        {std::string(STATION_HEAD) + "L: 000000.000100 @1 ok 1 p\n", 2, "begins with the open of its dongle"},
+        {std::string(STATION_HEAD) +
+             "L: 000000.000050 ok 1 p\nO: 000000.000100 @1 1 p ok\nO: 000000.000150 @2 2 p ok\n",
+         4, "turn @2 begins here, but the station's listings so far found 1"},
+        {std::string(STATION_HEAD) + "L: 000000.000050 ok 1 p\nL: 000000.000100 @1 ok 1 p\n", 3,
+         "a dongle's turn (@1) begins with the open of its dongle (O:)"},
+        // A minus zero is no time, nor any other number.
+        {std::string(HEAD) + "L: -00000.000000 ok 0\n", 3, "the time must be"},
+        {std::string(HEAD) + "L: 000000.-00000 ok 0\n", 3, "the time must be"},
+        {std::string(HEAD) + "O: 000000.000100 1 p ok\nE: 000000.000200 1 -0 0 timed-out 0\n", 4, "the time-out"},
     };
     for (const auto& c : cases) {
         const auto result = ReadAll(c.text);
@@ -211,6 +238,61 @@ TEST(RecordingReader, ProblemsBetweenLinesNameTheLine) {
         EXPECT_EQ(std::get<ReadError>(result).line, c.line) << c.text.substr(0, 200);
         EXPECT_THAT(std::get<ReadError>(result).message, HasSubstr(std::string(c.why)));
     }
+}
+
+// What editors, full disks and the page's bounded recording leave in a file is read.
+TEST(RecordingReader, AFileCutShortIsReadUpToItsCut) {
+    const std::string sound = std::string(HEAD) + "L: 000000.000100 ok 1 p\nO: 000000.000200 1 p ok\n";
+    // A last line without a line end (a full disk, a crash) ends the recording there; the lines
+    // before it are read.
+    std::istringstream torn(sound + "E: 000000.030000 1 30 30000 tim");
+    RecordingReader reader(torn);
+    std::vector<std::size_t> lines;
+    ReadStep step = reader.Next();
+    for (; std::holds_alternative<NumberedEvent>(step); step = reader.Next()) {
+        lines.push_back(std::get<NumberedEvent>(step).line);
+    }
+    ASSERT_TRUE(std::holds_alternative<EndOfRecording>(step));
+    EXPECT_EQ(std::get<EndOfRecording>(step).cutLine, 5u);
+    EXPECT_EQ(lines, (std::vector<std::size_t>{2, 3, 4}));
+    EXPECT_EQ(std::get<EndOfRecording>(reader.Next()).cutLine, 5u);  // and says so again
+
+    // A file that ends in its line end has no cut; one whose V: line is torn has no recording.
+    std::istringstream whole(sound);
+    RecordingReader wholeReader(whole);
+    for (step = wholeReader.Next(); std::holds_alternative<NumberedEvent>(step); step = wholeReader.Next()) {
+    }
+    EXPECT_EQ(std::get<EndOfRecording>(step).cutLine, 0u);
+    const auto headless = ReadAll("V: 1 lunaferctl 1.0.0.4 lin");
+    ASSERT_TRUE(std::holds_alternative<ReadError>(headless));
+    EXPECT_THAT(std::get<ReadError>(headless).message, HasSubstr("no whole V: line"));
+}
+
+TEST(RecordingReader, AByteOrderMarkAndACutAreRead) {
+    // As some editors save a text file.
+    const auto marked =
+        ReadAll("\xEF\xBB\xBF" + std::string(HEAD.substr(HEAD.find('\n') + 1)) + "L: 000000.000100 ok 0\n");
+    ASSERT_TRUE(std::holds_alternative<std::size_t>(marked)) << std::get<ReadError>(marked).message;
+    EXPECT_EQ(std::get<std::size_t>(marked), 2u);
+    // Only before the first line.
+    const auto late = ReadAll(std::string(HEAD) + "\xEF\xBB\xBFL: 000000.000100 ok 0\n");
+    ASSERT_TRUE(std::holds_alternative<ReadError>(late));
+    EXPECT_EQ(std::get<ReadError>(late).line, 3u);
+
+    // After a cut, lines go on from what was left out: devices opened there, and their times.
+    const std::string cut = std::string(HEAD) +
+                            "L: 000000.000100 ok 1 p\n"
+                            "O: 000000.000200 1 p ok\n"
+                            "C: 000001.000000 5000\n"
+                            "O: 000900.000000 4 p ok\n"
+                            "E: 000900.030000 3 30 30000 timed-out 0\n";
+    const auto afterCut = ReadAll(cut);
+    ASSERT_TRUE(std::holds_alternative<std::size_t>(afterCut)) << std::get<ReadError>(afterCut).message;
+    EXPECT_EQ(std::get<std::size_t>(afterCut), 6u);
+    // Their times still never go back.
+    const auto back = ReadAll(cut + "L: 000001.000000 ok 0\n");
+    ASSERT_TRUE(std::holds_alternative<ReadError>(back));
+    EXPECT_THAT(std::get<ReadError>(back).message, HasSubstr("time goes back"));
 }
 
 }  // namespace

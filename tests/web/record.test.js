@@ -201,6 +201,29 @@ pageTest("the window's own recording from the native program replays in the page
     assert.equal(await s.box(), null, 'no departure');
 });
 
+// A recording whose write and first read say they took an hour: the page waits no longer than a
+// poll period for each, and plays on at once.
+pageTest('a recording of hour-long waits replays in the page without them', {}, async (s) => {
+    await openRecording(s, path.join(REPO, 'tests', 'recordings', 'hour-wait.hidrec'));
+    // The poll's address, which stays after the recording's end (an unplug).
+    await s.waitForText(ID.DONGLE_PAR1, '3C-5E-81-B4-0C');
+});
+
+// A recording cut short (a full disk): the page plays it up to the cut, then says where it was cut.
+pageTest('a recording cut short replays up to its cut, then says so', {}, async (s) => {
+    const lines = fs.readFileSync(path.join(REPO, 'tests', 'recordings', 'status.hidrec'), 'latin1').split('\n');
+    const poll = lines.findIndex((l) => l.startsWith('W: ') && / 64 01 51 /.test(l));
+    const file = path.join(work, 'cut.hidrec');
+    fs.writeFileSync(file, lines.slice(0, poll + 1).join('\n') + '\n' + lines[poll + 1].slice(0, 30));
+    await openRecording(s, file);
+    await s.waitForText(ID.INFO2, 'SN 4C-55-4E-41-46');
+    const box = await s.waitForBox(10_000);
+    assert.ok(
+        box.text.startsWith(`The replay of cut.hidrec stops at line ${poll + 2}, where the recording was cut: `),
+        box.text,
+    );
+});
+
 // A recording the program goes another way from: the box names the file and the line, as the
 // native windows' does, and the window stays usable.
 pageTest('a recording the page departs from is a message with its line, and the window goes on', {}, async (s) => {
@@ -280,7 +303,7 @@ const BAD_FILES = [
         text: 'V: 1 lunaferctl 1.0.0.4 linux\nO: 000000.000001 1 p ok\nE: 000000.000002 1 200 0 completed 2 01 xz\n',
     },
     { name: 'no version line', line: 1, text: 'L: 000000.000001 ok 0\n', dropped: true },
-    { name: 'a cut-off last line', line: 2, text: 'V: 1 lunaferctl 1.0.0.4 linux\nL: 000000.000001 ok 0' },
+    { name: 'a cut-off version line', line: 1, text: 'V: 1 lunaferctl 1.0.0.4 lin' },
 ];
 
 // Drops a file on the page, as a file dragged from the desktop.

@@ -41,8 +41,9 @@ TEST(WindowOptions, BadCommandLinesSayWhatIsWrongAndShowTheUsage) {
         {{L"--replay="}, L"--replay needs a file name"},
         {{L"--replay", L"r", L"--record", L"w"}, L"takes no --record"},
         {{L"--replay-speed", L"2"}, L"--replay-speed needs --replay"},
-        {{L"--replay", L"r", L"--replay-speed", L"\u0663"}, L"from 0 (no waits) to 1000"},
-        {{L"--replay", L"r", L"--replay-speed", L"-2"}, L"from 0 (no waits) to 1000"},
+        {{L"--replay", L"r", L"--replay-speed", L"\u0663"}, L"of 0 (no waits) or from 0.01 to 1000"},
+        {{L"--replay", L"r", L"--replay-speed", L"-2"}, L"of 0 (no waits) or from 0.01 to 1000"},
+        {{L"--replay", L"r", L"--replay-speed", L"1e-300"}, L"or from 0.01 to 1000, not '1e-300'"},
     };
     for (const auto& c : cases) {
         const std::wstring error = Parse(c.arguments).error;

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/win32/lunafer_app.h"
@@ -182,6 +183,61 @@ TEST_F(ReplayedLunaferTest, ARecordedPairingPlaysBackInTheWindow) {
     DWORD exitCode = 1;
     GetExitCodeProcess(process_.hProcess, &exitCode);
     EXPECT_EQ(exitCode, 0u);
+}
+
+// A recording whose write and first read say they took an hour, at speed 1: the window's thread
+// waits no longer than a poll period for each, so the window comes up at once and polls.
+class HourWaitLunaferTest : public LunaferWindowTest {
+protected:
+    std::wstring ExtraArguments() const override { return L" --replay \"" + g_recordingsDir + L"\\hour-wait.hidrec\""; }
+};
+
+TEST_F(HourWaitLunaferTest, TheWindowComesUpAndPlaysOn) {
+    ASSERT_FALSE(g_recordingsDir.empty());
+    // The poll's address, which stays after the recording's end (an unplug).
+    EXPECT_TRUE(WaitFor([&] { return TextOf(Item(IDC_DONGLE_PAR1)) == "3C-5E-81-B4-0C"; }))
+        << TextOf(Item(IDC_DONGLE_PAR1));
+}
+
+// Lunafer.exe --replay of a named pipe, which gives its bytes once: the recording is read once
+// and replays.
+class PipedReplayLunaferTest : public LunaferWindowTest {
+protected:
+    void SetUp() override {
+        pipe_ = CreateNamedPipeW(Name().c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                 PIPE_UNLIMITED_INSTANCES, 65536, 0, 0, nullptr);
+        ASSERT_NE(pipe_, INVALID_HANDLE_VALUE) << GetLastError();
+        writer_ = std::thread([this] {
+            HANDLE in = CreateFileW((g_recordingsDir + L"\\status.hidrec").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+            char text[65536];
+            DWORD read = 0;
+            ReadFile(in, text, sizeof text, &read, nullptr);
+            CloseHandle(in);
+            if (ConnectNamedPipe(pipe_, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
+                DWORD written = 0;
+                WriteFile(pipe_, text, read, &written, nullptr);
+                FlushFileBuffers(pipe_);
+            }
+            CloseHandle(pipe_);
+        });
+        LunaferWindowTest::SetUp();
+    }
+    void TearDown() override {
+        LunaferWindowTest::TearDown();
+        writer_.join();
+    }
+    static std::wstring Name() { return L"\\\\.\\pipe\\lunafer-replay-" + std::to_wstring(GetCurrentProcessId()); }
+    std::wstring ExtraArguments() const override { return L" --replay " + Name() + L" --replay-speed 0"; }
+
+    HANDLE pipe_ = INVALID_HANDLE_VALUE;
+    std::thread writer_;
+};
+
+TEST_F(PipedReplayLunaferTest, ARecordingFromAPipeReplays) {
+    // The poll's address, which stays after the recording's end (an unplug).
+    EXPECT_TRUE(WaitFor([&] { return TextOf(Item(IDC_DONGLE_PAR1)) == "3C-5E-81-B4-0C"; }))
+        << TextOf(Item(IDC_DONGLE_PAR1));
 }
 
 // A replay whose state codes go 1 ("Pairing...", olive), 5 (unknown: "Default", olive kept), 0

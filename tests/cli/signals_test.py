@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Ctrl+C (SIGINT) and SIGTERM end lunaferctl alike, also while it is blocked: opening a FIFO as
+the station's log that nobody reads, and waiting out a long replayed write.
+
+Usage: signals_test.py LUNAFERCTL RECORDINGS_DIR GROUP
+"""
+import os
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import checks  # noqa: E402
+from checks import check  # noqa: E402
+
+EXE, RECORDINGS, GROUP = sys.argv[1], sys.argv[2], sys.argv[3]
+BOUND_S = 30
+SIGNALS = (("SIGINT", signal.SIGINT), ("SIGTERM", signal.SIGTERM))
+
+
+def blocked_in(pid, kernel_wait):
+    """Waits until the process sleeps in the kernel function `kernel_wait` (its /proc wchan); False
+    past the bound or when it ended."""
+    end = time.monotonic() + BOUND_S
+    while time.monotonic() < end:
+        try:
+            with open(f"/proc/{pid}/wchan", encoding="ascii") as wchan:
+                if wchan.read().strip() == kernel_wait:
+                    return True
+        except OSError:
+            return False
+        time.sleep(0.01)
+    return False
+
+
+def stderr_until(process, text):
+    """Standard error as it comes, until it holds `text`; what came, past the bound or the end too."""
+    seen = b""
+    end = time.monotonic() + BOUND_S
+    descriptor = process.stderr.fileno()
+    while text.encode() not in seen and time.monotonic() < end:
+        ready, _, _ = select.select([descriptor], [], [], 0.5)
+        if ready:
+            chunk = os.read(descriptor, 4096)
+            if not chunk:
+                break
+            seen += chunk
+    return seen.decode(errors="replace")
+
+
+def ended(process):
+    """(exit code, stdout, stderr) of a process that must end within the bound; None past it."""
+    try:
+        out, err = process.communicate(timeout=BOUND_S)
+        return process.returncode, out.decode(errors="replace"), err.decode(errors="replace")
+    except subprocess.TimeoutExpired:
+        process.kill()
+        out, err = process.communicate()
+        return None, out.decode(errors="replace"), err.decode(errors="replace") + "\n[still running]"
+
+
+def group_fifo_log():
+    """The station's log is a FIFO nobody opens for reading: its open blocks until the signal."""
+    results = {}
+    for name, number in SIGNALS:
+        with tempfile.TemporaryDirectory() as work:
+            fifo = os.path.join(work, "log.csv")
+            os.mkfifo(fifo)
+            process = subprocess.Popen([EXE, "--simulate", "station", "--log", fifo], stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE)
+            if not check(name, blocked_in(process.pid, "wait_for_partner"), "never blocked opening the FIFO"):
+                process.kill()
+                process.communicate()
+                continue
+            process.send_signal(number)
+            rc, out, err = ended(process)
+            checks.expect_run(name, (rc, out, err), 0, out=["Station: paired 0, failed 0"],
+                              err=[f"Stopped while the log {fifo} was being opened"])
+            results[name] = (rc, out.replace(fifo, "FIFO"), err.replace(fifo, "FIFO"))
+    check("alike", len(set(results.values())) == 1, f"the signals end it differently: {results!r}")
+
+
+def group_replay_wait():
+    """A replayed write that took a second, at a hundredth of the speed: a signal ends the wait."""
+    with open(os.path.join(RECORDINGS, "info.hidrec"), encoding="ascii") as source:
+        lines = source.read().splitlines(keepends=True)
+    write = next(i for i, line in enumerate(lines) if line.startswith("W:"))
+    fields = lines[write].split(" ")
+    fields[4] = "1000000"
+    lines[write] = " ".join(fields)
+    results = {}
+    with tempfile.TemporaryDirectory() as work:
+        file = os.path.join(work, "slow.hidrec")
+        with open(file, "w", encoding="ascii") as out:
+            out.write("".join(lines))
+        for name, number in SIGNALS:
+            process = subprocess.Popen([EXE, "--verbose", "--replay", file, "--replay-speed", "0.01", "info"],
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            waiting = f"replay: line {write + 1} waits 100.000 s on the real clock"
+            seen = stderr_until(process, waiting)
+            if not check(name, waiting in seen, f"no long wait began: {seen[-400:]!r}"):
+                process.kill()
+                process.communicate()
+                continue
+            process.send_signal(number)
+            rc, out, err = ended(process)
+            # The rest plays without waits, as at Ctrl+C: the command ends with what it read.
+            checks.expect_run(name, (rc, out, err), 0, out=["Identification:  Lunafer Dongle"])
+            results[name] = (rc, out)
+    check("alike", len(set(results.values())) == 1, f"the signals end it differently: {results!r}")
+
+
+GROUPS = {"fifo-log": group_fifo_log, "replay-wait": group_replay_wait}
+
+if __name__ == "__main__":
+    sys.exit(checks.run_group(GROUPS, GROUP))
