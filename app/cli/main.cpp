@@ -8,6 +8,7 @@
 
 #include "app/cli/device_text_rule.h"
 #include "app/cli/platform_hid.h"
+#include "app/cli/run_report.h"
 #include "app/cli/run_station.h"
 #include "app/cli/stdio_console.h"
 #include "app/cli/system_clock.h"
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
         return ToInt(ExitCode::Ok);
     }
 
+    if (options.command == Command::Report) {
+        return RunReportCommand(options, console);
+    }
     if (options.command == Command::Station) {
         InstallInterruptHandler();
         return RunStationCommand(options, console);
