@@ -1,13 +1,17 @@
 // The web page's figures, in headless Chromium on localhost (never asserted in tests):
 //   - what the site transfers, gzipped: page, script, WebAssembly and the rest;
 //   - from navigation to the painted window, against bench/web-bare (the same controls as static
-//     HTML, no script), both measured in this run, alternately; medians;
+//     HTML, no script, its style sheet and icon files of their own and the site's page bar, as the
+//     site is served), both measured in this run, alternately; medians: on localhost, and on a
+//     first visit over a slow link (10 Mbit/s, 40 ms round trip) with both sites gzipped as static
+//     hosts send them; and the site's start from its service worker's copy, with no network;
 //   - the page's CPU while it polls a dongle every 400 ms (the CPU time of the renderer
 //     processes, and the main thread's busy time), and its memory (JS heap and WebAssembly memory).
 // The page talks to the tests' fake WebHID and dongle model, so no device is needed.
 //   node bench/web_figures.mjs [--site DIR] [--runs N] [--seconds S] [--against DIR]
 // --against: another build of the site (a copy made before a change), timed in the same run.
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
@@ -54,28 +58,43 @@ function transferSize() {
     return rows.sort((a, b) => b.gzip - a.gzip);
 }
 
-// Notes when the window is painted: the status line has its first text, and a frame has been
-// drawn after it. Same marker for the site and the bare page.
+// Notes when the window is painted, twice: __shown once it is on the page (the site shows its
+// frame and labels before its program runs, the bare page everything at once), __painted once
+// the status line holds its first text and can be seen (the site: once its start-up has run);
+// each when a frame has been drawn after it. Same markers for the site and the bare page.
 function markPainted() {
-    const done = () =>
+    const after = (name) =>
         requestAnimationFrame(() =>
             setTimeout(() => {
-                window.__painted = performance.now();
+                window[name] = performance.now();
             }, 0),
         );
+    const marks = {
+        __shown: () => {
+            const w = document.querySelector('.window');
+            return w && !w.hasAttribute('data-unplaced') && w.getClientRects().length > 0;
+        },
+        __painted: () => {
+            const s = document.querySelector('[data-control-id="1000"]');
+            return s && s.textContent && s.textContent !== 'Default' && getComputedStyle(s).visibility === 'visible';
+        },
+    };
     const check = () => {
-        const s = document.querySelector('[data-control-id="1000"]');
-        if (s && s.textContent && s.textContent !== 'Default') {
-            observer.disconnect();
-            done();
-            return true;
+        for (const [name, reached] of Object.entries(marks)) {
+            if (reached()) {
+                delete marks[name];
+                after(name);
+            }
         }
-        return false;
+        if (Object.keys(marks).length === 0) {
+            observer.disconnect();
+        }
     };
     const observer = new MutationObserver(check);
     document.addEventListener('DOMContentLoaded', () => {
-        if (!check()) {
-            observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+        check();
+        if (Object.keys(marks).length > 0) {
+            observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
         }
     });
 }
@@ -120,13 +139,50 @@ async function freshPage(browser, { fake, setup = [] }) {
     return { context, page };
 }
 
-// Both pages get the fake WebHID, so that its small cost falls on both.
-async function timeToPaint(browser, url) {
+// 10 Mbit/s both ways and 40 ms of round trip, as CDP takes them (bytes a second, ms).
+const SLOW_LINK = Object.freeze({
+    offline: false,
+    latency: 40,
+    downloadThroughput: 1_250_000,
+    uploadThroughput: 1_250_000,
+});
+
+// Both pages get the fake WebHID, so that its small cost falls on both. `link`: network
+// conditions for the page (none: localhost as it is).
+async function timeToPaint(browser, url, link = null) {
+    const { context, page } = await freshPage(browser, { fake: true });
+    try {
+        if (link) {
+            const client = await page.createCDPSession();
+            await client.send('Network.enable');
+            await client.send('Network.emulateNetworkConditions', link);
+        }
+        await page.goto(url, { waitUntil: 'load' });
+        await page.waitForFunction(() => window.__painted !== undefined && window.__shown !== undefined, {
+            timeout: 30_000,
+        });
+        return await page.evaluate(() => ({ shown: window.__shown, painted: window.__painted }));
+    } finally {
+        await context.close();
+    }
+}
+
+// Starts from the service worker's copy: one visit installs it, then each reload, with no network,
+// is timed to the painted window.
+async function timesFromServiceWorker(browser, url, runs) {
     const { context, page } = await freshPage(browser, { fake: true });
     try {
         await page.goto(url, { waitUntil: 'load' });
-        await page.waitForFunction(() => window.__painted !== undefined, { timeout: 30_000 });
-        return await page.evaluate(() => window.__painted);
+        await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+        await page.setCacheEnabled(true);
+        await page.setOfflineMode(true);
+        const times = [];
+        for (let i = 0; i <= runs; i += 1) {
+            await page.reload({ waitUntil: 'load' });
+            await page.waitForFunction(() => window.__painted !== undefined, { timeout: 30_000 });
+            times.push(await page.evaluate(() => window.__painted)); // its state shown
+        }
+        return times.slice(1); // the first reload is the first the worker controls
     } finally {
         await context.close();
     }
@@ -197,38 +253,77 @@ console.log(
     `  ${'all files'.padEnd(32)} ${kib(sizes.reduce((s, r) => s + r.raw, 0)).padStart(11)} raw  ${kib(total).padStart(11)} gzip (aim: under 250 KB)`,
 );
 
+// The bare page as the site is served: its files, and the site's icon.
+const BARE = fs.mkdtempSync(path.join(os.tmpdir(), 'lunafer-bare-'));
+for (const file of fs.readdirSync(path.join(HERE, 'web-bare'))) {
+    fs.copyFileSync(path.join(HERE, 'web-bare', file), path.join(BARE, file));
+}
+fs.copyFileSync(path.join(SITE, 'lunafer.svg'), path.join(BARE, 'lunafer.svg'));
+
 const browser = await launchBrowser();
 const site = await serveDirectory(SITE);
-const bare = await serveDirectory(path.join(HERE, 'web-bare'));
+const bare = await serveDirectory(BARE);
 const against = AGAINST ? await serveDirectory(AGAINST) : null;
+const siteGzipped = await serveDirectory(SITE, { gzip: true });
+const bareGzipped = await serveDirectory(BARE, { gzip: true });
+const runsLine = (times) => `(runs: ${times.map((t) => t.toFixed(0)).join(', ')})`;
 try {
-    const siteTimes = [];
-    const bareTimes = [];
-    const againstTimes = [];
-    // One of each first, not counted: the browser's own start-up.
-    await timeToPaint(browser, site.url);
-    await timeToPaint(browser, bare.url);
-    for (let i = 0; i < RUNS; i += 1) {
-        siteTimes.push(await timeToPaint(browser, site.url));
-        bareTimes.push(await timeToPaint(browser, bare.url));
-        if (against) {
-            againstTimes.push(await timeToPaint(browser, against.url));
+    // Each site and the bare page alternately, in fresh contexts; one of each first, not counted:
+    // the browser's own start-up.
+    const timeAlternately = async (pairs, link) => {
+        const times = pairs.map(() => []);
+        for (const [url] of pairs) {
+            await timeToPaint(browser, url, link);
         }
-    }
-    const ratio = median(siteTimes) / median(bareTimes);
-    console.log(`\nNavigation to the painted window, localhost, no cache, median of ${RUNS}:`);
-    console.log(
-        `  the site       ${median(siteTimes).toFixed(0)} ms  (runs: ${siteTimes.map((t) => t.toFixed(0)).join(', ')})`,
+        for (let i = 0; i < RUNS; i += 1) {
+            for (const [j, [url]] of pairs.entries()) {
+                times[j].push(await timeToPaint(browser, url, link));
+            }
+        }
+        return times;
+    };
+    const local = [[site.url, 'the site'], [bare.url, 'the bare page'], ...(against ? [[against.url, AGAINST]] : [])];
+    const localTimes = await timeAlternately(local);
+    const report = (title, names, times) => {
+        for (const [what, key] of [
+            ['the window shown (the site: its frame and labels, before its program runs)', 'shown'],
+            ['its state shown (the site: once its start-up has run)', 'painted'],
+        ]) {
+            const of = (j) => times[j].map((t) => t[key]);
+            const bareMedian = median(of(1));
+            console.log(`\n${title}: ${what}, median of ${RUNS}:`);
+            for (const [j, name] of names.entries()) {
+                const m = median(of(j));
+                const ratio = j === 1 ? '' : `  ${(m / bareMedian).toFixed(2)} x the bare page (aim: within 1.5 x)`;
+                console.log(`  ${name.padEnd(14)} ${m.toFixed(0).padStart(5)} ms${ratio}  ${runsLine(of(j))}`);
+            }
+        }
+    };
+    report(
+        'Navigation, localhost, no cache',
+        local.map(([, name]) => name),
+        localTimes,
     );
-    console.log(
-        `  the bare page  ${median(bareTimes).toFixed(0)} ms  (runs: ${bareTimes.map((t) => t.toFixed(0)).join(', ')})`,
+    const bareMedian = median(localTimes[1].map((t) => t.painted));
+
+    const slow = await timeAlternately(
+        [
+            [siteGzipped.url, 'the site'],
+            [bareGzipped.url, 'the bare page'],
+        ],
+        SLOW_LINK,
     );
-    console.log(`  ratio          ${ratio.toFixed(2)} x (aim: within 1.5 x)`);
-    if (against) {
-        console.log(
-            `  ${AGAINST}: ${median(againstTimes).toFixed(0)} ms, ${(median(againstTimes) / median(bareTimes)).toFixed(2)} x (runs: ${againstTimes.map((t) => t.toFixed(0)).join(', ')})`,
-        );
-    }
+    report(
+        'First visit over 10 Mbit/s with a 40 ms round trip, gzipped, no cache',
+        ['the site', 'the bare page'],
+        slow,
+    );
+
+    const cached = await timesFromServiceWorker(browser, site.url, RUNS);
+    console.log(`\nA start from the service worker's copy, no network, median of ${RUNS}:`);
+    console.log(
+        `  the site       ${median(cached).toFixed(0).padStart(5)} ms  (the bare page on localhost: ${bareMedian.toFixed(0)} ms)  ${runsLine(cached)}`,
+    );
 
     const p = await whilePolling(browser, site.url);
     console.log(`\nWhile polling a dongle for ${p.wall.toFixed(0)} s (${p.polls} polls):`);
@@ -242,5 +337,8 @@ try {
     await browser.close();
     await site.close();
     await bare.close();
+    await siteGzipped.close();
+    await bareGzipped.close();
     await against?.close();
+    fs.rmSync(BARE, { recursive: true, force: true });
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "cli/station/log_target.h"
+#include "cli/station/spool_place.h"
+#include "cli/station/station_record.h"
 #include "lunafer_version.h"
 #include "options/option_table.h"
 #include "text/shown_text.h"
@@ -23,6 +26,9 @@ constexpr CommandEntry COMMANDS[] = {
     {"station", Command::Station,
      "pair every dongle that is plugged in, one after another and several at once,\n"
      "until Ctrl+C; a line (and a log record) per outcome"},
+    {"report", Command::Report,
+     "a station's --log per station and hour (or --since/--until): paired, failed,\n"
+     "timed out, pulled out, errors, the yield and the median time to pair"},
     {"help", Command::Help, "show this text"},
 };
 
@@ -32,6 +38,8 @@ struct Reading {
     std::optional<Command> command;
     bool helpAsked = false;
     bool versionAsked = false;
+    std::optional<std::string> sinceText;
+    std::optional<std::string> untilText;
 };
 
 constexpr std::string_view SIMULATE = "--simulate";
@@ -62,10 +70,30 @@ const options::Table<Reading>& Table() {
              [](Reading& r, const Value& v) { r.options.pairTimeoutS = static_cast<int>(v.number); }},
             {{.name = "--log",
               .takes = Takes::Text,
-              .value = "FILE",
-              .what = "a file name",
-              .help = "station: append one record per outcome (CSV, or JSON lines with --json)"},
+              .value = "LOG",
+              .what = "a file name or a postgresql:// address",
+              .help = "station: append one record per outcome (CSV, or JSON lines with --json), or\n"
+                      "write it to a PostgreSQL database (postgresql://..., or postgresql: for the PG*\n"
+                      "variables); report: read them"},
              [](Reading& r, const Value& v) { r.options.logPath = std::string(v.text); }},
+            {{.name = "--station-name",
+              .takes = Takes::Text,
+              .value = "NAME",
+              .what = "a name",
+              .help = "station and report: the station's name in the database (default: the host name)"},
+             [](Reading& r, const Value& v) { r.options.stationName = std::string(v.text); }},
+            {{.name = "--since",
+              .takes = Takes::Text,
+              .value = "TIME",
+              .what = "a UTC time, as 2026-12-16 or 2026-12-16T04:00",
+              .help = "report: the records from TIME on (UTC), in one row per station"},
+             [](Reading& r, const Value& v) { r.sinceText = std::string(v.text); }},
+            {{.name = "--until",
+              .takes = Takes::Text,
+              .value = "TIME",
+              .what = "a UTC time, as 2026-12-16 or 2026-12-16T04:00",
+              .help = "report: the records before TIME (UTC), in one row per station"},
+             [](Reading& r, const Value& v) { r.untilText = std::string(v.text); }},
             {{.name = "--repeat", .help = "station: pair a dongle again while it stays plugged in"},
              [](Reading& r, const Value&) { r.options.repeat = true; }},
             {{.name = "--verbose", .help = "write the debug lines of every layer to standard error"},
@@ -182,17 +210,68 @@ std::optional<std::string> TakeCommand(Reading& reading, std::string_view word) 
     return "Unknown command '" + ShownArgument(word) + "'.";
 }
 
+// The last of the options named `names` that was given, if any.
+std::optional<std::string_view> LastGiven(const options::Reading& given,
+                                          std::initializer_list<std::string_view> names) {
+    const auto found = std::find_if(given.given.rbegin(), given.given.rend(), [&](const options::Option& o) {
+        return std::find(names.begin(), names.end(), o.name) != names.end();
+    });
+    return found != given.given.rend() ? std::optional<std::string_view>(found->name) : std::nullopt;
+}
+
+// --since and --until, read as UTC times.
+std::optional<std::string> ReadPeriod(const Reading& reading, Options& options) {
+    const std::pair<const std::optional<std::string>*, std::optional<std::int64_t>*> bounds[] = {
+        {&reading.sinceText, &options.sinceS}, {&reading.untilText, &options.untilS}};
+    for (const auto& [text, seconds] : bounds) {
+        if (*text) {
+            *seconds = ParseIsoUtcTime(**text);
+            if (!*seconds) {
+                return std::string(text == &reading.sinceText ? "--since" : "--until") + " takes a UTC time, as " +
+                       "2026-12-16, 2026-12-16T04:00 or 2026-12-16T04:00:00Z, not '" + ShownArgument(**text) + "'.";
+            }
+        }
+    }
+    if (options.sinceS && options.untilS && *options.sinceS >= *options.untilS) {
+        return std::string("--since must come before --until.");
+    }
+    return std::nullopt;
+}
+
 // The rules between the command and the options given.
 std::optional<std::string> Mismatch(const Options& options, const options::Reading& given) {
     const bool station = options.command == Command::Station;
+    const bool report = options.command == Command::Report;
     if (given.Gave("--timeout") && options.command != Command::Pair && !station) {
         return "--timeout applies to 'pair' and 'station' only.";
     }
-    const auto stationOnly = std::find_if(given.given.rbegin(), given.given.rend(), [](const options::Option& o) {
-        return o.name == "--log" || o.name == "--repeat";
-    });
-    if (!station && stationOnly != given.given.rend()) {
-        return std::string(stationOnly->name) + " applies to 'station' only.";
+    if (const auto name = LastGiven(given, {"--repeat"}); name && !station) {
+        return std::string(*name) + " applies to 'station' only.";
+    }
+    if (const auto name = LastGiven(given, {"--log", "--station-name"}); name && !station && !report) {
+        return std::string(*name) + " applies to 'station' and 'report' only.";
+    }
+    if (const auto name = LastGiven(given, {"--since", "--until"}); name && !report) {
+        return std::string(*name) + " applies to 'report' only.";
+    }
+    if (report) {
+        if (const auto name = LastGiven(given, {"--simulate", "--record", "--replay", "--replay-speed"})) {
+            return std::string(*name) + " does not apply to 'report': it reads a station's log.";
+        }
+        if (!options.logPath) {
+            return std::string("'report' reads a station's log: give it with --log LOG.");
+        }
+    }
+    if (options.logPath) {
+        auto target = ReadLogTarget(*options.logPath);
+        if (auto* why = std::get_if<std::string>(&target)) {
+            return std::move(*why);
+        }
+    }
+    if (options.stationName) {
+        if (std::optional<std::string> why = StationNameMistake(*options.stationName)) {
+            return why;
+        }
     }
     if (!station && (options.sim.arrivals > 0 || options.sim.pairing == SimPairing::Mixed)) {
         return "--sim-arrivals and --sim-pairing mixed apply to 'station' only.";
@@ -235,6 +314,9 @@ std::variant<Options, UsageError> ParseArguments(std::span<const std::string_vie
     if (std::optional<std::string> mismatch = Mismatch(options, read)) {
         return Usage(*std::move(mismatch));
     }
+    if (std::optional<std::string> period = ReadPeriod(reading, options)) {
+        return Usage(*std::move(period));
+    }
     return options;
 }
 
@@ -269,7 +351,8 @@ Exit codes:
   5    not supported by the dongle's firmware
   6    time-out: no reply within the bound, or pairing did not end in time
   7    pairing failed
-  8    station: the log could not be written
+  8    station: the log could not be written, or records wait for the database;
+       report: the log could not be read
   130  pair interrupted by Ctrl+C
 )";
 }

@@ -14,7 +14,7 @@
 
 namespace lunafer::cli {
 
-enum class Command { List, Info, Status, Watch, Pair, ChangeAddress, Station, Help, Version };
+enum class Command { List, Info, Status, Watch, Pair, ChangeAddress, Station, Report, Help, Version };
 
 // `--simulate`'s set-up, read by the options below.
 using sim::SimFirmware;
@@ -34,7 +34,10 @@ struct Options {
     int pairTimeoutS = DEFAULT_PAIR_TIMEOUT_S;
     bool simulate = false;
     SimulationOptions sim;
-    std::optional<std::string> logPath;                // station: append one record per outcome
+    std::optional<std::string> logPath;                // station: append one record per outcome; report: read them
+    std::optional<std::string> stationName;            // station and report: the station's name (else the host's)
+    std::optional<std::int64_t> sinceS;                // report: the records from then on (seconds since 1970)
+    std::optional<std::int64_t> untilS;                // report: the records before then
     bool repeat = false;                               // station: pair a dongle again while it stays plugged in
     bool verbose = false;                              // every layer's debug lines on standard error
     std::optional<std::string> recordFile;             // --record: the dongle's conversation goes to this file

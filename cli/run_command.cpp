@@ -19,8 +19,9 @@ int RunCommand(const Options& options, Context& context) {
         case Command::ChangeAddress:
             return RunChangeAddress(options, context);
         case Command::Station:
-            // The station needs device events and a log: app/cli starts it with RunStation.
-            context.console.Err("lunaferctl: station is not available in this build.\n");
+        case Command::Report:
+            // The station needs device events and a log, the report a log: app/cli starts them.
+            context.console.Err("lunaferctl: this command is not available in this build.\n");
             return ToInt(ExitCode::Usage);
         case Command::Help:
             context.console.Out(HelpText());

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "cli/console.h"
-#include "cli/station/log_file.h"
+#include "cli/station/record_sink.h"
 
 // A replay that has departed from its recording answers nothing more: what the program would say
 // after that (the failure the departure caused, the station's summary, the records of the turns
@@ -35,18 +35,26 @@ private:
     std::function<bool()> withheld_;
 };
 
-// The station's log: no record of a replay's turn reaches it once the replay has departed.
-class WithheldLog final : public LogFile {
+// The station's records (its log or database): no record of a replay's turn reaches them once the
+// replay has departed.
+class WithheldRecords final : public RecordSink {
 public:
-    WithheldLog(LogFile& inner, std::function<bool()> withheld) : inner_(inner), withheld_(std::move(withheld)) {}
+    WithheldRecords(RecordSink& inner, std::function<bool()> withheld)
+        : inner_(inner), withheld_(std::move(withheld)) {}
 
-    std::optional<std::string> AppendIfEmpty(std::string_view header) override { return inner_.AppendIfEmpty(header); }
-    std::optional<std::string> Append(std::string_view record) override {
-        return withheld_() ? std::nullopt : inner_.Append(record);
+    std::optional<std::string> Begin() override { return inner_.Begin(); }
+    std::optional<std::string> Put(const StationRecord& record) override {
+        return withheld_() ? std::nullopt : inner_.Put(record);
     }
+    std::string Name() const override { return inner_.Name(); }
+    std::string KeptLine(const StationRecord& record) override { return inner_.KeptLine(record); }
+    std::optional<std::string> SpoolPath() const override { return inner_.SpoolPath(); }
+    std::size_t Waiting() const override { return inner_.Waiting(); }
+    std::vector<std::string> TakeNotices() override { return inner_.TakeNotices(); }
+    void Finish() override { inner_.Finish(); }
 
 private:
-    LogFile& inner_;
+    RecordSink& inner_;
     std::function<bool()> withheld_;
 };
 

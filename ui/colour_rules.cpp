@@ -19,6 +19,35 @@ std::optional<ColorRef> StateClassColour(int colourClass) {
     }
 }
 
+ColorRef WithContrast(ColorRef colour, Contrast contrast) {
+    struct Row {
+        ColorRef colour, onLight, onDark;
+    };
+    // Darkened (every component by one factor) or lightened (each mixed with white by one share)
+    // to just past 4.5:1, so that the hue stays; a colour that reaches it already stays itself.
+    static constexpr Row kRows[] = {
+        {colours::BLACK, colours::BLACK, Rgb(255, 255, 255)},
+        {colours::OLIVE, Rgb(111, 111, 0), Rgb(159, 159, 61)},
+        {colours::DARK_GREEN, colours::DARK_GREEN, Rgb(89, 172, 89)},
+        {colours::GREEN, Rgb(0, 126, 0), colours::GREEN},
+        {colours::RED, colours::RED, Rgb(227, 125, 125)},
+        {colours::BLUE, colours::BLUE, Rgb(146, 146, 231)},
+    };
+    for (const Row& row : kRows) {
+        if (row.colour == colour) {
+            switch (contrast) {
+                case Contrast::Default:
+                    return colour;
+                case Contrast::MoreOnLight:
+                    return row.onLight;
+                case Contrast::MoreOnDark:
+                    return row.onDark;
+            }
+        }
+    }
+    return colour;
+}
+
 std::optional<ColorRef> ControlTextColour(int controlId, bool connected, int dongleStateClass, int keyboardStateClass) {
     switch (controlId) {
         case IDC_CONN_STATUS:

@@ -30,6 +30,16 @@ inline constexpr ColorRef RED = Rgb(200, 0, 0);
 inline constexpr ColorRef BLUE = Rgb(0, 0, 200);
 }  // namespace colours
 
+// What the user's display asks of the window's coloured texts: the window's own colours, more
+// contrast on the window's light grey (a contrast preference, or a light high-contrast theme), or
+// more contrast on a dark background (a dark high-contrast theme paints the window dark).
+enum class Contrast { Default, MoreOnLight, MoreOnDark };
+
+// The colour a rule's colour is painted in under `contrast`: itself by default; otherwise a colour
+// of the same hue at least 4.5:1 against the window's grey (240, 240, 240) or against a dark
+// theme's background (up to (45, 50, 54)); black turns white on dark. One table for every window.
+ColorRef WithContrast(ColorRef colour, Contrast contrast);
+
 // Colour of a pairing state text by its class 0..3; none for any other value.
 std::optional<ColorRef> StateClassColour(int colourClass);
 

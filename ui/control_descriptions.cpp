@@ -29,4 +29,29 @@ std::string_view ControlDescription(int controlId) {
     }
 }
 
+std::string_view ControlName(int controlId) {
+    switch (controlId) {
+        case IDC_CONN_STATUS:
+            return "Connection status";
+        case IDC_DONGLE_STATE:
+            return "dongle";
+        case IDC_KEYBOARD_STATE:
+            return "keyboard";
+        default:
+            // The addresses and the identification lines: their descriptions name them whole.
+            return ControlDescription(controlId);
+    }
+}
+
+std::string SpokenText(int controlId, std::string_view text) {
+    const std::string_view name = ControlName(controlId);
+    if (name.empty()) {
+        return std::string(text);
+    }
+    std::string spoken;
+    spoken.reserve(name.size() + 2 + text.size());
+    spoken.append(name).append(": ").append(text);
+    return spoken;
+}
+
 }  // namespace lunafer

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/cli/lunaferctl_host.h"
+#include "app/cli/run_report.h"
 #include "app/cli/run_station.h"
 #include "cli/options.h"
 #include "cli/platform/device_text_rule.h"
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
         return ToInt(ExitCode::Ok);
     }
 
+    if (options.command == Command::Report) {
+        return RunReportCommand(options, console);
+    }
     if (options.command == Command::Station) {
         InstallInterruptHandler();
         return RunStationCommand(options, console);

@@ -9,33 +9,6 @@ const INSTALL_PAGE = 'install.html';
 // The page reads a recording into memory to replay it: larger files are for lunaferctl --replay.
 const MAX_RECORDING_BYTES = 64 * 1024 * 1024;
 
-// The program's WebAssembly: fetched (index.html preloads it) and compiled off the main thread
-// while the browser still runs the program's loader, rather than after the page has loaded.
-const PROGRAM_WASM = 'lunafer-core.wasm';
-const programModule = compileProgram();
-
-function compileProgram() {
-    const bytes = () =>
-        fetch(PROGRAM_WASM, { credentials: 'same-origin' }).then((response) => {
-            if (!response.ok) {
-                throw new Error(`${PROGRAM_WASM}: ${response.status} ${response.statusText}`);
-            }
-            return response;
-        });
-    const streamed =
-        typeof WebAssembly.compileStreaming === 'function'
-            ? WebAssembly.compileStreaming(bytes())
-            : Promise.reject(new Error('no streaming compile'));
-    // A host that sends the file with another type than application/wasm: compiled from its bytes.
-    const compiled = streamed.catch(() =>
-        bytes()
-            .then((response) => response.arrayBuffer())
-            .then((buffer) => WebAssembly.compile(buffer)),
-    );
-    compiled.catch(() => {}); // said by the program's start, which waits for it
-    return compiled;
-}
-
 function twoDigits(n) {
     return String(n).padStart(2, '0');
 }
@@ -95,17 +68,13 @@ class PageShell {
         });
         this.markWebHidUnavailable();
         const stopped = (what) => this.notices.stopped(`The program has stopped (${what}). Reload the page to start it again.`);
-        createLunaferCore({
-            lunafer: { events: this.events, hid: this.hid, view: this.view, page: this },
-            onAbort: stopped,
-            // The module compiled since the page's scripts ran.
-            instantiateWasm: (imports, ready) => {
-                programModule
-                    .then((module) => WebAssembly.instantiate(module, imports).then((instance) => ready(instance, module)))
-                    .catch((e) => stopped(e?.message ?? e));
-                return {};
-            },
-        }).then(undefined, (e) => stopped(e?.message ?? e));
+        startProgram(
+            { lunafer: { events: this.events, hid: this.hid, view: this.view, page: this }, onAbort: stopped },
+            stopped,
+            () => this.view.prepare(),
+        ).then(undefined, (e) => stopped(e?.message ?? e));
+        fitWindowToWidth(document.querySelector('main.window'));
+        new OfflineCopy(document.querySelector('.page-bar')).start();
     }
 
     // Where WebHID cannot work the button cannot act, and says why and where it can.
@@ -254,4 +223,8 @@ function webHidUnavailable(hid) {
     };
 }
 
-document.addEventListener('DOMContentLoaded', () => new PageShell().start());
+whenParsed(() => {
+    if (!refusedFramed()) {
+        new PageShell().start();
+    }
+});

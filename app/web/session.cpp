@@ -163,6 +163,7 @@ SessionChoice Session::Run() {
     dialog_ = std::make_unique<CLunaferDlg>(*host, stack_->hid());
     host_.SetDialog(dialog_.get());
     dialog_->OnInitDialog();
+    host_.Show();
     for (;;) {
         if (std::optional<SessionChoice> next = Handle(host_.RunUntilPageEvent())) {
             return *std::move(next);

@@ -26,6 +26,15 @@ std::string_view StationResultName(StationResult result) {
     return "error";
 }
 
+std::optional<StationResult> StationResultOfName(std::string_view name) {
+    for (const StationResult result : STATION_RESULTS) {
+        if (StationResultName(result) == name) {
+            return result;
+        }
+    }
+    return std::nullopt;
+}
+
 DongleSession::DongleSession(HidSystem& hid, std::string path, int timeoutS, std::int64_t startMs,
                              DeviceTextRule decode)
     : hid_(hid), path_(std::move(path)), timeoutS_(timeoutS), startMs_(startMs), decode_(decode) {

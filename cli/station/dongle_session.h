@@ -16,8 +16,14 @@ namespace lunafer::cli {
 // How one dongle's turn at the station ended.
 enum class StationResult { Paired, Failed, TimedOut, PulledOut, Error, Interrupted };
 
+inline constexpr StationResult STATION_RESULTS[] = {StationResult::Paired,   StationResult::Failed,
+                                                    StationResult::TimedOut, StationResult::PulledOut,
+                                                    StationResult::Error,    StationResult::Interrupted};
+
 // "paired", "failed", "timeout", "pulled-out", "error", "interrupted".
 std::string_view StationResultName(StationResult result);
+// The outcome of that name, as the records give it.
+std::optional<StationResult> StationResultOfName(std::string_view name);
 
 enum class SessionState { Identifying, Pairing, Done };
 

@@ -36,10 +36,11 @@ public:
         : options_(options), setup_(setup), terminal_(!options.json && setup.console.IsTerminal()) {}
 
     int Run() {
-        if (setup_.log != nullptr && !options_.json) {
-            if (const std::optional<std::string> error = setup_.log->AppendIfEmpty(CsvHeader())) {
+        if (setup_.records != nullptr) {
+            if (const std::optional<std::string> error = setup_.records->Begin()) {
                 return LogFailure(*error, nullptr);
             }
+            TellNotices();
         }
         setup_.console.Err("lunaferctl: station: pairing every dongle that is plugged in, for up to " +
                            std::to_string(options_.pairTimeoutS) + " s each. Ctrl+C ends.\n");
@@ -60,6 +61,7 @@ public:
                 code = ToInt(ExitCode::LogFailed);
                 break;
             }
+            TellNotices();
             Draw(now);
             std::int64_t wait = BOARD_REFRESH_MS;
             if (scanAtMs_) {
@@ -91,8 +93,21 @@ public:
             code = ToInt(ExitCode::LogFailed);
         }
         Erase();
+        std::optional<Waiting> waiting;
+        if (setup_.records != nullptr) {
+            setup_.records->Finish();
+            TellNotices();
+            if (const std::optional<std::string> spool = setup_.records->SpoolPath()) {
+                waiting = Waiting{setup_.records->Waiting(), *spool};
+            }
+        }
         const std::int64_t runMs = setup_.clock.NowMs() - startMs_;
-        setup_.console.Out(options_.json ? SummaryJson(counts_, runMs).str() + "\n" : SummaryText(counts_, runMs));
+        setup_.console.Out(options_.json ? SummaryJson(counts_, runMs, waiting).str() + "\n"
+                                         : SummaryText(counts_, runMs, waiting));
+        if (waiting && waiting->records > 0) {
+            setup_.console.Err("lunaferctl: " + WaitingNotice(*waiting) + "\n");
+            code = ToInt(ExitCode::LogFailed);
+        }
         return code;
     }
 
@@ -178,28 +193,37 @@ private:
                 ScanBy(*known.againAtMs);
             }
             // Logged first: an outcome on the screen is one that is on the disk, or one kept below.
-            const std::string logRecord = options_.json ? JsonRecord(record) : CsvRecord(record);
             std::optional<std::string> logError;
-            if (!logBroken_ && setup_.log != nullptr) {
-                logError = setup_.log->Append(logRecord);
+            if (!logBroken_ && setup_.records != nullptr) {
+                logError = setup_.records->Put(record);
             }
             Erase();
-            setup_.console.Out(options_.json ? logRecord : OutcomeLine(record));
+            setup_.console.Out(options_.json ? JsonRecord(record) : OutcomeLine(record));
             if (logError) {
                 LogFailure(*logError, &record);
                 logBroken_ = true;
             }
             if (logBroken_) {
-                setup_.console.Err(logRecord);
+                setup_.console.Err(setup_.records->KeptLine(record));
                 ++counts_.notLogged;
             }
         }
         return !logBroken_;
     }
 
+    // What the records' way says (the database went away, or answers again), between the outcomes.
+    void TellNotices() {
+        if (setup_.records == nullptr) {
+            return;
+        }
+        for (const std::string& notice : setup_.records->TakeNotices()) {
+            Erase();
+            setup_.console.Err("lunaferctl: " + notice + "\n");
+        }
+    }
+
     int LogFailure(const std::string& error, const StationRecord* lost) {
-        std::string message =
-            "Could not write the log " + ShownArgument(options_.logPath.value_or("")) + ": " + error + ".";
+        std::string message = "Could not write " + setup_.records->Name() + ": " + error + ".";
         if (lost != nullptr) {
             message += " The outcome of " + TerminalText(lost->path) + " (" +
                        std::string(StationResultName(lost->outcome.result)) + ") is not in it.";
@@ -207,7 +231,7 @@ private:
         message += " The station stopped: free space or pick another --log file, then start it again.";
         if (lost != nullptr) {
             message +=
-                " The records that are not in the log follow, one a line: append them to it once it can be "
+                " The records that are not in it follow, one a line: append them to it once it can be "
                 "written.";
         }
         Erase();
@@ -230,7 +254,8 @@ private:
         }
         Erase();
         std::string text;
-        const std::vector<std::string> lines = BoardLines(rows, counts_);
+        const std::vector<std::string> lines =
+            BoardLines(rows, counts_, setup_.records != nullptr ? setup_.records->Waiting() : 0);
         for (const std::string& line : lines) {
             text += line + "\x1b[K\n";
         }

@@ -7,7 +7,7 @@
 #include "cli/clock.h"
 #include "cli/console.h"
 #include "cli/options.h"
-#include "cli/station/log_file.h"
+#include "cli/station/record_sink.h"
 #include "cli/station/session_runner.h"
 #include "hid/device_events.h"
 #include "hid/hid_system.h"
@@ -22,7 +22,7 @@ struct StationSetup {
     Console& console;
     DeviceEvents& events;  // the machine's hot-plug events, each taken in from inside its Wait
     SessionRunner& runner;
-    LogFile* log = nullptr;                // null without --log
+    RecordSink* records = nullptr;         // the log file or the database; null without --log
     std::function<std::int64_t()> unixMs;  // wall time of the records, in ms since 1970 (UTC)
     // The HID system of each dongle's turn, numbered 1, 2, 3... in the order they start (a
     // recording or replay keeps each turn's conversation apart); without it every turn uses `hid`.

@@ -42,6 +42,11 @@ double PerHour(int count, std::int64_t runMs) {
     return runMs > 0 ? static_cast<double>(count) * 3'600'000.0 / static_cast<double>(runMs) : 0.0;
 }
 
+// "1 record waits", "2 records wait".
+std::string RecordsWait(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " record waits" : " records wait");
+}
+
 }  // namespace
 
 void StationCounts::Add(StationResult result) {
@@ -67,14 +72,19 @@ void StationCounts::Add(StationResult result) {
     }
 }
 
-std::vector<std::string> BoardLines(const std::vector<BoardRow>& rows, const StationCounts& counts) {
+std::vector<std::string> BoardLines(const std::vector<BoardRow>& rows, const StationCounts& counts,
+                                    std::size_t waiting) {
     std::vector<std::string> lines;
     lines.push_back(Padded("DONGLE", PATH_COLUMNS + 2) + Padded("STATE", STATE_COLUMNS) + "TIME");
     for (const BoardRow& row : rows) {
         lines.push_back(Padded(ShortPath(row.path), PATH_COLUMNS + 2) +
                         Padded(row.state.substr(0, STATE_COLUMNS - 1), STATE_COLUMNS) + Tenths(row.elapsedMs) + " s");
     }
-    lines.push_back(CountsText(counts));
+    std::string total = CountsText(counts);
+    if (waiting > 0) {
+        total += "; " + RecordsWait(waiting) + " for the database";
+    }
+    lines.push_back(total);
     return lines;
 }
 
@@ -84,7 +94,7 @@ std::string CountsText(const StationCounts& counts) {
            std::to_string(counts.errors);
 }
 
-std::string SummaryText(const StationCounts& counts, std::int64_t runMs) {
+std::string SummaryText(const StationCounts& counts, std::int64_t runMs, const std::optional<Waiting>& waiting) {
     char rates[96];
     std::snprintf(rates, sizeof rates, "%.1f paired per hour, %.1f dongles per hour", PerHour(counts.paired, runMs),
                   PerHour(counts.Total(), runMs));
@@ -92,7 +102,11 @@ std::string SummaryText(const StationCounts& counts, std::int64_t runMs) {
     if (counts.interrupted > 0) {
         text += ", interrupted " + std::to_string(counts.interrupted);
     }
-    text += " in " + Tenths(runMs) + " s; " + rates + ".";
+    text += " in " + Tenths(runMs) + " s; " + rates;
+    if (waiting && waiting->records > 0) {
+        text += "; " + RecordsWait(waiting->records) + " for the database";
+    }
+    text += ".";
     if (counts.notLogged > 0) {
         text += counts.notLogged == 1 ? " 1 outcome is" : " " + std::to_string(counts.notLogged) + " outcomes are";
         text += " not in the log: their records went to standard error.";
@@ -100,7 +114,7 @@ std::string SummaryText(const StationCounts& counts, std::int64_t runMs) {
     return text + "\n";
 }
 
-JsonObject SummaryJson(const StationCounts& counts, std::int64_t runMs) {
+JsonObject SummaryJson(const StationCounts& counts, std::int64_t runMs, const std::optional<Waiting>& waiting) {
     JsonObject json;
     json.Text("summary", "station")
         .Number("paired", counts.paired)
@@ -112,7 +126,16 @@ JsonObject SummaryJson(const StationCounts& counts, std::int64_t runMs) {
         .Number("not_logged", counts.notLogged)
         .Thousandths("seconds", runMs)
         .Thousandths("paired_per_hour", static_cast<std::int64_t>(PerHour(counts.paired, runMs) * 1000.0));
+    if (waiting) {
+        json.Number("waiting", static_cast<std::int64_t>(waiting->records));
+    }
     return json;
+}
+
+std::string WaitingNotice(const Waiting& waiting) {
+    return RecordsWait(waiting.records) + " for the database in the spool " + waiting.spoolPath +
+           ": they are sent, in order, when a station of the same --station-name and --log starts again and the "
+           "database answers.";
 }
 
 }  // namespace lunafer::cli

@@ -1,5 +1,6 @@
 #include "cli/station/station_record.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -32,12 +33,8 @@ bool ReadAsFormula(std::string_view text) {
 }
 
 std::string CsvField(std::string_view bytes) {
-    std::string text = TerminalText(bytes);
-    if (ReadAsFormula(text)) {
-        text.insert(0, "'");  // what a spreadsheet takes for "this is text"
-    }
     std::string out = "\"";
-    for (const char c : text) {
+    for (const char c : CsvText(bytes)) {
         if (c == '"') {
             out.push_back('"');
         }
@@ -75,6 +72,40 @@ std::string Info2(const SessionOutcome& outcome) {
 }
 
 }  // namespace
+
+std::string CsvText(std::string_view bytes) {
+    std::string text = TerminalText(bytes);
+    if (ReadAsFormula(text)) {
+        text.insert(0, "'");  // what a spreadsheet takes for "this is text"
+    }
+    return text;
+}
+
+std::string SecondsText(std::int64_t ms) {
+    return Seconds(ms);
+}
+
+std::optional<std::int64_t> MillisecondsOf(std::string_view seconds) {
+    const std::size_t point = std::min(seconds.find('.'), seconds.size());
+    const std::size_t decimals = point < seconds.size() ? seconds.size() - point - 1 : 0;
+    if (point == 0 || point > 12 || (point < seconds.size() && (decimals == 0 || decimals > 3))) {
+        return std::nullopt;
+    }
+    std::int64_t ms = 0;
+    for (std::size_t i = 0; i < seconds.size(); ++i) {
+        if (i == point) {
+            continue;
+        }
+        if (seconds[i] < '0' || seconds[i] > '9') {
+            return std::nullopt;
+        }
+        ms = ms * 10 + (seconds[i] - '0');
+    }
+    for (std::size_t i = decimals; i < 3; ++i) {
+        ms *= 10;
+    }
+    return ms;
+}
 
 std::string CsvHeader() {
     return "time,path,info1,info2,outcome,dongle_par1,dongle_par2,keyboard_par1,keyboard_par2,seconds,detail\n";
@@ -140,6 +171,64 @@ std::string IsoUtcTime(std::int64_t unixMs) {
                   static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
                   static_cast<int>(clock.seconds().count()));
     return buffer;
+}
+
+namespace {
+
+// The whole number of `digits` digits at `at`, or -1.
+int Digits(std::string_view text, std::size_t at, std::size_t digits) {
+    if (at + digits > text.size()) {
+        return -1;
+    }
+    int value = 0;
+    for (std::size_t i = at; i < at + digits; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return -1;
+        }
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ParseIsoUtcTime(std::string_view text) {
+    using namespace std::chrono;
+    if (text.ends_with('Z')) {
+        text.remove_suffix(1);
+    }
+    // YYYY-MM-DD, then THH:MM, then :SS.
+    if (text.size() != 10 && text.size() != 16 && text.size() != 19) {
+        return std::nullopt;
+    }
+    const int y = Digits(text, 0, 4);
+    const int mo = Digits(text, 5, 2);
+    const int d = Digits(text, 8, 2);
+    if (y < 0 || mo < 0 || d < 0 || text[4] != '-' || text[7] != '-') {
+        return std::nullopt;
+    }
+    int h = 0;
+    int mi = 0;
+    int s = 0;
+    if (text.size() >= 16) {
+        h = Digits(text, 11, 2);
+        mi = Digits(text, 14, 2);
+        if ((text[10] != 'T' && text[10] != ' ') || text[13] != ':' || h < 0 || h > 23 || mi < 0 || mi > 59) {
+            return std::nullopt;
+        }
+    }
+    if (text.size() == 19) {
+        s = Digits(text, 17, 2);
+        if (text[16] != ':' || s < 0 || s > 59) {
+            return std::nullopt;
+        }
+    }
+    const year_month_day date{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
+    if (!date.ok()) {
+        return std::nullopt;
+    }
+    const sys_seconds at = sys_days{date} + hours{h} + minutes{mi} + seconds{s};
+    return at.time_since_epoch().count();
 }
 
 }  // namespace lunafer::cli

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "cli/station/dongle_session.h"
 
@@ -13,6 +15,17 @@ struct StationRecord {
     std::string path;
     SessionOutcome outcome;
 };
+
+// A device text or path as a CSV field holds it, before the quoting: as on a terminal
+// (TerminalText: valid UTF-8, control characters escaped, so never a NUL or a line end), with a
+// leading ' where a spreadsheet would read a formula (ReadAsFormula). The database's rows hold
+// the same.
+std::string CsvText(std::string_view bytes);
+// "0.801" for 801 ms: the records' seconds.
+std::string SecondsText(std::int64_t ms);
+// The milliseconds of such a text ("0.801", also "5" or "5.0", as a JSON number may be written);
+// none for anything else.
+std::optional<std::int64_t> MillisecondsOf(std::string_view seconds);
 
 // The CSV log's first line.
 std::string CsvHeader();
@@ -28,5 +41,9 @@ std::string OutcomeLine(const StationRecord& record);
 
 // "2026-12-16T04:41:07Z" for a time in milliseconds since 1970 (UTC).
 std::string IsoUtcTime(std::int64_t unixMs);
+// The seconds since 1970 of a UTC time as the records and --since/--until give it:
+// "2026-12-16", "2026-12-16T04:41" or "2026-12-16T04:41:07", each with or without a final Z
+// (a space may stand for the T). None for anything else.
+std::optional<std::int64_t> ParseIsoUtcTime(std::string_view text);
 
 }  // namespace lunafer::cli

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "text/hex_digit.h"
 #include "text/shown_text.h"
 
 namespace lunafer::record {
@@ -111,24 +112,11 @@ std::optional<std::int64_t> ParseOffset(std::string_view token) {
     return us <= MAX_OFFSET_US ? std::optional<std::int64_t>(us) : std::nullopt;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 std::optional<std::uint8_t> HexByte(std::string_view token) {
-    if (token.size() != 2 || HexValue(token[0]) < 0 || HexValue(token[1]) < 0) {
+    if (token.size() != 2 || HexDigitValue(token[0]) < 0 || HexDigitValue(token[1]) < 0) {
         return std::nullopt;
     }
-    return static_cast<std::uint8_t>(HexValue(token[0]) * 16 + HexValue(token[1]));
+    return static_cast<std::uint8_t>(HexDigitValue(token[0]) * 16 + HexDigitValue(token[1]));
 }
 
 bool IsName(std::string_view token) {

@@ -65,9 +65,11 @@ protected:
         clock.onSleep = [&](int) {
             clock.interrupted = clock.now > 60000 || log.text.find("error") != std::string::npos;
         };
-        StationSetup setup{hid, clock, console, events, runner, &log, [] { return std::int64_t{0}; }};
+        const Options options = std::get<Options>(ParseArguments(arguments));
+        LogFileSink sink = fixture::SinkOf(log, options);
+        StationSetup setup{hid, clock, console, events, runner, &sink, [] { return std::int64_t{0}; }};
         setup.deviceText = GetParam().rule;
-        EXPECT_EQ(RunStation(std::get<Options>(ParseArguments(arguments)), setup), 0);
+        EXPECT_EQ(RunStation(options, setup), 0);
         return log.Lines();
     }
 };

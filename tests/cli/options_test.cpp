@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"pair", "--simulate", "--sim-pairing", "maybe"},
                 "'success', 'failure', 'never' or 'mixed'"},
         BadCase{"TooManyDongles", {"list", "--simulate", "--sim-dongles", "9"}, "from 0 to 4"},
-        BadCase{"LogForPair", {"pair", "--log", "x.csv"}, "--log applies to 'station' only"},
+        BadCase{"LogForPair", {"pair", "--log", "x.csv"}, "--log applies to 'station' and 'report' only"},
         BadCase{"RepeatForWatch", {"watch", "--repeat"}, "--repeat applies to 'station' only"},
         BadCase{"EmptyLog", {"station", "--log="}, "--log needs a file name"},
         BadCase{"DeviceForStation", {"station", "--device", "/dev/hidraw1"}, "does not apply to 'station'"},
@@ -112,7 +112,27 @@ INSTANTIATE_TEST_SUITE_P(
         // So slow that a replay would sleep for centuries, and its arithmetic overflow.
         BadCase{"SpeedTooLow", {"info", "--replay", "r", "--replay-speed", "1e-9"}, "or from 0.01 to 1000, not '1e-9'"},
         BadCase{"SpeedTiny", {"info", "--replay", "r", "--replay-speed", "1e-300"}, "or from 0.01 to 1000"},
-        BadCase{"SpeedJustTooLow", {"info", "--replay", "r", "--replay-speed", "0.0099"}, "or from 0.01 to 1000"}),
+        BadCase{"SpeedJustTooLow", {"info", "--replay", "r", "--replay-speed", "0.0099"}, "or from 0.01 to 1000"},
+        BadCase{"SinceForStation", {"station", "--since", "2026-12-16"}, "--since applies to 'report' only"},
+        BadCase{"ReportWithoutLog", {"report"}, "'report' reads a station's log: give it with --log LOG."},
+        BadCase{"ReportWithSimulate", {"report", "--log", "x.csv", "--simulate"}, "does not apply to 'report'"},
+        BadCase{"SinceNotATime",
+                {"report", "--log", "x.csv", "--since", "yesterday"},
+                "--since takes a UTC time, as 2026-12-16"},
+        BadCase{"UntilWithOffset",
+                {"report", "--log", "x.csv", "--until", "2026-12-16T04:00+01:00"},
+                "--until takes a UTC time"},
+        BadCase{"SinceAfterUntil",
+                {"report", "--log", "x.csv", "--since", "2026-12-17", "--until", "2026-12-16"},
+                "--since must come before --until"},
+        BadCase{"PasswordInTheAddress", {"station", "--log", "postgresql://line:s3cret@db/line"}, "holds a password"},
+        BadCase{"NeitherUriNorBare", {"report", "--log", "postgresql:line"}, "postgresql://... or postgresql: alone"},
+        BadCase{"EmptyStationName", {"station", "--station-name="}, "--station-name needs a name"},
+        BadCase{"StationNameWithControls", {"station", "--station-name", "a\x1b[2J"}, "printable UTF-8"},
+        BadCase{"LongStationName",
+                {"station", "--station-name", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+                "1 to 64 bytes"},
+        BadCase{"StationNameForPair", {"pair", "--station-name", "x"}, "applies to 'station' and 'report' only"}),
     [](const auto& p) { return p.param.name; });
 
 // Every place that names the user's argument in its message shows it escaped: no control
@@ -147,6 +167,17 @@ TEST(OptionsTest, ArgumentsNamedInAMessageAreEscaped) {
             EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F && byte < 0x80)) << message;
         }
     }
+}
+
+TEST(OptionsTest, ReadsTheReportsOptions) {
+    const Options options = std::get<Options>(Parse({"report", "--json", "--log", "postgresql:", "--station-name",
+                                                     "line-1", "--since", "2026-12-16", "--until=2026-12-16T12:00Z"}));
+    EXPECT_EQ(options.command, Command::Report);
+    EXPECT_EQ(options.logPath, "postgresql:");
+    EXPECT_EQ(options.stationName, "line-1");
+    EXPECT_EQ(options.sinceS, 1797379200);
+    EXPECT_EQ(options.untilS, 1797379200 + 12 * 3600);
+    EXPECT_FALSE(std::get<Options>(Parse({"report", "--log", "x.csv"})).sinceS);
 }
 
 TEST(OptionsTest, ReadsTheStationsOptions) {

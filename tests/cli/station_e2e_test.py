@@ -158,9 +158,27 @@ def group_devfull():
     check("devfull, json", summary.get("not_logged") == 3, f"{out!r}")
 
 
+# The groups that mount a tmpfs; each runs in a mount namespace of its own (see own_mounts).
+TMPFS_GROUPS = {"fullfs", "readonly", "sharedfull"}
+OWN_MOUNTS = "LUNAFER_TEST_OWN_MOUNTS"
+
+
+def own_mounts():
+    """Runs this test again in a mount namespace of its own, where its tmpfs is seen by its stations
+    alone and goes with it: as root, root's; as another user, that of an unprivileged user namespace,
+    where the user is root over its own mounts only. Returns where the machine allows neither (the
+    mount then fails and the group is skipped, saying so)."""
+    if os.environ.get(OWN_MOUNTS) == "in":
+        return
+    prefix = ["unshare", "--mount"] if os.geteuid() == 0 else ["unshare", "--user", "--map-root-user", "--mount"]
+    if subprocess.run([*prefix, "true"], capture_output=True).returncode == 0:
+        os.execvpe(prefix[0], [*prefix, sys.executable, *sys.argv], {**os.environ, OWN_MOUNTS: "in"})
+
+
 @contextlib.contextmanager
 def tmpfs(options):
-    """A folder with a tmpfs mounted on it with `options`; None where that is not allowed (needs root)."""
+    """A folder with a tmpfs mounted on it with `options`; None where that is not allowed (neither
+    root nor a user namespace)."""
     with tempfile.TemporaryDirectory() as directory:
         if subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", directory], capture_output=True).returncode:
             yield None
@@ -174,7 +192,7 @@ def tmpfs(options):
 def group_fullfs():
     with tmpfs("size=4k") as directory:
         if directory is None:
-            print("SKIP: cannot mount a small tmpfs here (needs root)")
+            print("SKIP: cannot mount a small tmpfs here (needs root or an unprivileged user namespace)")
             return SKIP
         log = os.path.join(directory, "station.csv")
         process = start("--sim-arrivals", "200", "--sim-gap", "20", "--log", log)
@@ -189,7 +207,7 @@ def group_fullfs():
 def group_readonly():
     with tmpfs("ro") as directory:
         if directory is None:
-            print("SKIP: cannot mount a read-only tmpfs here (needs root)")
+            print("SKIP: cannot mount a read-only tmpfs here (needs root or an unprivileged user namespace)")
             return SKIP
         process = start("--sim-arrivals", "1", "--log", os.path.join(directory, "station.csv"))
         out, err = finish(process, 60)
@@ -230,7 +248,7 @@ def group_sharedfull():
     that each printed either in the log or kept on its standard error as the record."""
     with tmpfs("size=8k") as directory:
         if directory is None:
-            print("SKIP: cannot mount a small tmpfs here (needs root)")
+            print("SKIP: cannot mount a small tmpfs here (needs root or an unprivileged user namespace)")
             return SKIP
         log = os.path.join(directory, "station.csv")
         processes = [start("--sim-arrivals", "60", "--sim-gap", "30", "--sim-seed", str(seed), "--sim-pairing",
@@ -365,4 +383,6 @@ GROUPS = {"output": group_output, "kill": group_kill, "devfull": group_devfull, 
           "stdout": group_stdout}
 
 if __name__ == "__main__":
+    if sys.argv[2] in TMPFS_GROUPS:
+        own_mounts()
     sys.exit(checks.run_group(GROUPS, sys.argv[2], "station " + sys.argv[2]))

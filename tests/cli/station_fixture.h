@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/station/log_file.h"
+#include "cli/station/log_file_sink.h"
 #include "cli/station/station.h"
 #include "hid/device_events.h"
 #include "tests/cli/cli_fixture.h"
@@ -54,6 +55,12 @@ public:
     int appends = 0;
     std::optional<int> failFrom;
 };
+
+// The station's records in `log`, in the format its options ask for.
+inline LogFileSink SinkOf(MemoryLog& log, const Options& options) {
+    return LogFileSink(log, options.logPath.value_or("mem.csv"),
+                       options.json ? LogFileSink::Format::JsonLines : LogFileSink::Format::Csv);
+}
 
 // Device events that the test queues, one a wait; waiting moves the fake clock.
 class QueuedEvents final : public DeviceEvents {

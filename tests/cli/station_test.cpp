@@ -40,7 +40,8 @@ struct StationRun {
 
     int Run(const Options& options, HidSystem& hid, DeviceEvents& events) {
         InlineRunner runner(clock);
-        StationSetup setup{hid, clock, console, events, runner, &log, [] { return std::int64_t{1797396067000}; }};
+        LogFileSink sink = fixture::SinkOf(log, options);
+        StationSetup setup{hid, clock, console, events, runner, &sink, [] { return std::int64_t{1797396067000}; }};
         return RunStation(options, setup);
     }
     // The whole station on `--sim-arrivals` virtual dongles, until `records` outcomes are logged
@@ -566,8 +567,9 @@ TEST(StationThreads, AStalledDongleHoldsUpNoOther) {
     MemoryLog log;
     IdleEvents events;
     ThreadedRunner runner(clock);
-    StationSetup setup{hid, clock, console, events, runner, &log, [] { return std::int64_t{0}; }};
     const Options options = Parsed({"station", "--log", "mem.csv"});
+    LogFileSink sink = fixture::SinkOf(log, options);
+    StationSetup setup{hid, clock, console, events, runner, &sink, [] { return std::int64_t{0}; }};
     int code = -1;
     std::thread station([&] { code = RunStation(options, setup); });
 

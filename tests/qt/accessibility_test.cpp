@@ -59,16 +59,17 @@ TEST_F(AccessibilityTest, EveryTextIsAStaticTextWithItsCaptionAndFollowsThePairi
         QString name;
         const char* caption;
     };
+    // Each named with its party, as the page names and announces them (SpokenText).
     const Expected expected[] = {
-        {"connection status", QStringLiteral("Connected"), "Connection status："},
-        {"dongle identification, first line", Text(IDC_INFO_LINE1), ""},
-        {"dongle identification, second line", Text(IDC_INFO_LINE2), ""},
-        {"dongle state", QStringLiteral("Pairing..."), "dongle ："},
-        {"dongle PAR_1", addresses[0], "PAR_1："},
-        {"dongle PAR_2", addresses[1], "PAR_2："},
-        {"keyboard state", QStringLiteral("Pairing..."), "keyboard ："},
-        {"keyboard PAR_1", addresses[2], "PAR_1："},
-        {"keyboard PAR_2", addresses[3], "PAR_2："},
+        {"connection status", QStringLiteral("Connection status: Connected"), "Connection status："},
+        {"dongle identification, first line", "dongle identification, first line: " + Text(IDC_INFO_LINE1), ""},
+        {"dongle identification, second line", "dongle identification, second line: " + Text(IDC_INFO_LINE2), ""},
+        {"dongle state", QStringLiteral("dongle: Pairing..."), "dongle ："},
+        {"dongle PAR_1", "dongle PAR_1: " + addresses[0], "PAR_1："},
+        {"dongle PAR_2", "dongle PAR_2: " + addresses[1], "PAR_2："},
+        {"keyboard state", QStringLiteral("keyboard: Pairing..."), "keyboard ："},
+        {"keyboard PAR_1", "keyboard PAR_1: " + addresses[2], "PAR_1："},
+        {"keyboard PAR_2", "keyboard PAR_2: " + addresses[3], "PAR_2："},
     };
     for (const Expected& e : expected) {
         const Node* node = Find(pairing, QString::fromUtf8(e.description));
@@ -79,31 +80,47 @@ TEST_F(AccessibilityTest, EveryTextIsAStaticTextWithItsCaptionAndFollowsThePairi
         EXPECT_EQ(node->labelledBy, QString::fromUtf8(e.caption)) << e.description;
     }
 
-    // The captions are static texts too, and the buttons keep their names; the hidden button is not read.
-    QStringList captions;
-    QStringList buttons;
-    int separators = 0;
+    // The tree reads as the screen does, row by row from the top: each caption before its text, a
+    // row's button after them, the separator between the blocks (and no name of its own); the
+    // captions are static texts too, the buttons keep their names, the hidden button is not read.
+    QStringList read;
     for (const Node& node : pairing) {
-        if (node.role == QAccessible::StaticText && node.description.isEmpty()) {
-            captions << node.name;
-        } else if (node.role == QAccessible::PushButton) {
-            buttons << node.name;
-        } else if (node.role == QAccessible::Separator) {
+        if (node.role == QAccessible::Separator) {
             EXPECT_TRUE(node.name.isEmpty());
-            ++separators;
+            read << QStringLiteral("(separator)");
+        } else if (node.role == QAccessible::StaticText && !node.description.isEmpty()) {
+            read << node.description;
+        } else {
+            read << node.name;
         }
     }
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Connection status："), QStringLiteral("dongle ："),
-                                     QStringLiteral("PAR_1："), QStringLiteral("keyboard ："),
-                                     QStringLiteral("PAR_2："), QStringLiteral("PAR_1："), QStringLiteral("PAR_2：")}));
-    EXPECT_EQ(buttons, (QStringList{QStringLiteral("Enter pairing mode"), QStringLiteral("Change pairing address")}));
-    EXPECT_EQ(separators, 1);
+    EXPECT_EQ(read, (QStringList{
+                        QStringLiteral("Connection status："),
+                        QStringLiteral("connection status"),
+                        QStringLiteral("dongle identification, first line"),
+                        QStringLiteral("dongle identification, second line"),
+                        QStringLiteral("dongle ："),
+                        QStringLiteral("dongle state"),
+                        QStringLiteral("Enter pairing mode"),
+                        QStringLiteral("PAR_1："),
+                        QStringLiteral("dongle PAR_1"),
+                        QStringLiteral("PAR_2："),
+                        QStringLiteral("dongle PAR_2"),
+                        QStringLiteral("(separator)"),
+                        QStringLiteral("keyboard ："),
+                        QStringLiteral("keyboard state"),
+                        QStringLiteral("Change pairing address"),
+                        QStringLiteral("PAR_1："),
+                        QStringLiteral("keyboard PAR_1"),
+                        QStringLiteral("PAR_2："),
+                        QStringLiteral("keyboard PAR_2"),
+                    }));
 
     // The tree follows the texts: the end of the pairing is read as it is shown.
     ASSERT_TRUE(TickUntil(QStringLiteral("Pairing  Successful !")));
     const std::vector<Node> paired = VisibleChildren(&window);
-    EXPECT_EQ(Find(paired, QStringLiteral("dongle state"))->name, QStringLiteral("Pairing  Successful !"));
-    EXPECT_EQ(Find(paired, QStringLiteral("keyboard state"))->name, QStringLiteral("Pairing  Successful !"));
+    EXPECT_EQ(Find(paired, QStringLiteral("dongle state"))->name, QStringLiteral("dongle: Pairing  Successful !"));
+    EXPECT_EQ(Find(paired, QStringLiteral("keyboard state"))->name, QStringLiteral("keyboard: Pairing  Successful !"));
 }
 
 TEST_F(AccessibilityTest, ACaptionIsTheLabelOfItsText) {

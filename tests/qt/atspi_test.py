@@ -141,9 +141,10 @@ try:
     window = wait_for(find_window, "the window on the accessibility bus")
     check("window role", window.get_role() in (Atspi.Role.DIALOG, Atspi.Role.FRAME), window.get_role_name())
 
-    wait_for(lambda: has_read("connection status", "Connected"), '"Connected"')
+    # Each text is named with its party, as the page names and announces it: "dongle: Pairing...".
+    wait_for(lambda: has_read("connection status", "Connection status: Connected"), '"Connected"')
     # The first poll's texts may come after "Connected": they are not the pairing's announcements.
-    wait_for(lambda: texts().get("dongle state") and texts()["dongle state"].get_name() != "Default",
+    wait_for(lambda: texts().get("dongle state") and texts()["dongle state"].get_name() != "dongle: Default",
              "the first poll's dongle state")
 
     pump()
@@ -152,29 +153,41 @@ try:
     check("buttons", sorted(buttons) == ["Change pairing address", "Enter pairing mode"], sorted(buttons))
     Atspi.Action.do_action(buttons["Enter pairing mode"], 0)  # "Press", as a screen reader user does
 
-    wait_for(lambda: texts()["dongle state"].get_name() == "Pairing..." or ("dongle state", "Pairing...") in heard[pressed:],
-             '"Pairing..."')
+    wait_for(lambda: texts()["dongle state"].get_name() == "dongle: Pairing..."
+             or ("dongle state", "dongle: Pairing...") in heard[pressed:], '"Pairing..."')
     tree = describe(window)
     if TREE_FILE:
         with open(TREE_FILE, "w", encoding="utf-8") as out:
             out.write("\n".join(tree) + "\n")
 
-    captions = {"connection status": ["Connection status："], "dongle state": ["dongle ："],
-                "dongle PAR_1": ["PAR_1："], "dongle PAR_2": ["PAR_2："], "keyboard state": ["keyboard ："],
-                "keyboard PAR_1": ["PAR_1："], "keyboard PAR_2": ["PAR_2："],
-                "dongle identification, first line": [], "dongle identification, second line": []}
+    # description: (the caption it is labelled by, the party its name begins with)
+    captions = {"connection status": (["Connection status："], "Connection status: "),
+                "dongle state": (["dongle ："], "dongle: "),
+                "dongle PAR_1": (["PAR_1："], "dongle PAR_1: "), "dongle PAR_2": (["PAR_2："], "dongle PAR_2: "),
+                "keyboard state": (["keyboard ："], "keyboard: "),
+                "keyboard PAR_1": (["PAR_1："], "keyboard PAR_1: "), "keyboard PAR_2": (["PAR_2："], "keyboard PAR_2: "),
+                "dongle identification, first line": ([], "dongle identification, first line: "),
+                "dongle identification, second line": ([], "dongle identification, second line: ")}
     shown = texts()
-    for description, caption in captions.items():
+    for description, (caption, party) in captions.items():
         node = shown.get(description)
         check(description, node is not None, "missing")
         if node is not None:
-            check(description, node.get_name() not in ("", "Default"), repr(node.get_name()))
+            name = node.get_name()
+            check(description, name.startswith(party) and name[len(party):] not in ("", "Default"), repr(name))
             check(description, labelled_by(node) == caption, repr(labelled_by(node)))
-    check("keyboard state", shown["keyboard state"].get_name() == "Pairing...", shown["keyboard state"].get_name())
-    wait_for(lambda: ("dongle state", "Pairing...") in heard[pressed:], "the announcement of the dongle state's new text")
+    # The window's objects in the screen's order, top to bottom.
+    order = [n.get_description() or n.get_name() for n in children(window) if showing(n)]
+    check("reading order", order.index("connection status") < order.index("dongle state")
+          < order.index("Enter pairing mode") < order.index("dongle PAR_1") < order.index("keyboard state")
+          < order.index("Change pairing address") < order.index("keyboard PAR_1"), order)
+    check("keyboard state", shown["keyboard state"].get_name() == "keyboard: Pairing...",
+          shown["keyboard state"].get_name())
+    wait_for(lambda: ("dongle state", "dongle: Pairing...") in heard[pressed:],
+             "the announcement of the dongle state's new text")
     # Every poll sets every text again (two seconds of polls in each pairing stage); a reader hears
     # the dongle's state twice: "Pairing..." and the success.
-    wait_for(lambda: ("dongle state", "Pairing  Successful !") in heard[pressed:], '"Pairing  Successful !"')
+    wait_for(lambda: ("dongle state", "dongle: Pairing  Successful !") in heard[pressed:], '"Pairing  Successful !"')
     pump()
     announced = [description for description, _ in heard[pressed:]]
     check("announcements of the dongle state", announced.count("dongle state") == 2, heard[pressed:])

@@ -129,9 +129,11 @@ TEST_F(LayoutTest, StartsWithTemplateAndRunTimeTexts) {
             labels << label->text();
         }
     }
-    EXPECT_EQ(labels, (QStringList{QStringLiteral("Connection status："), QStringLiteral("dongle ："),
-                                   QString(94, u'-'), QStringLiteral("PAR_1："), QStringLiteral("keyboard ："),
-                                   QStringLiteral("PAR_2："), QStringLiteral("PAR_1："), QStringLiteral("PAR_2：")}));
+    // In the order a reader takes them from the screen (ReadingOrder).
+    EXPECT_EQ(labels,
+              (QStringList{QStringLiteral("Connection status："), QStringLiteral("dongle ："),
+                           QStringLiteral("PAR_1："), QStringLiteral("PAR_2："), QString(94, u'-'),
+                           QStringLiteral("keyboard ："), QStringLiteral("PAR_1："), QStringLiteral("PAR_2：")}));
     EXPECT_EQ(qobject_cast<QPushButton*>(Widget(IDC_ENTER_PAIRING))->text(), QStringLiteral("Enter pairing mode"));
     EXPECT_EQ(qobject_cast<QPushButton*>(Widget(IDC_CHANGE_PAIR_ADDR))->text(),
               QStringLiteral("Change pairing address"));

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <set>
+
 #include "ui/colour_rules.h"
+#include "ui/dialog_template.h"
 #include "ui/resource_ids.h"
 
 namespace lunafer {
@@ -44,6 +49,75 @@ TEST(ColourRulesTest, OtherControlsAndTheDialogKeepTheirColour) {
     for (int id : {0, -1, IDC_INFO_LINE1, IDC_INFO_LINE2, IDC_ENTER_PAIRING, IDC_CHANGE_PAIR_ADDR, IDC_GET_HID_INFO}) {
         EXPECT_EQ(ControlTextColour(id, true, 1, 1), std::nullopt) << id;
     }
+}
+
+// WCAG 2's relative luminance and contrast ratio.
+double Luminance(ColorRef c) {
+    const auto linear = [](std::uint8_t v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(RedOf(c)) + 0.7152 * linear(GreenOf(c)) + 0.0722 * linear(BlueOf(c));
+}
+
+double ContrastRatio(ColorRef a, ColorRef b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The hue in degrees; -1 for a grey.
+double Hue(ColorRef c) {
+    const double r = RedOf(c), g = GreenOf(c), b = BlueOf(c);
+    const double high = std::max({r, g, b}), low = std::min({r, g, b});
+    if (high == low) {
+        return -1;
+    }
+    const double d = high - low;
+    const double h = high == r ? std::fmod((g - b) / d + 6, 6) : high == g ? (b - r) / d + 2 : (r - g) / d + 4;
+    return h * 60;
+}
+
+// Every colour the window's rules can give, over every control and state.
+std::set<ColorRef> RuleColours() {
+    std::set<ColorRef> found;
+    for (const ControlTemplate& control : MainDialogTemplate().controls) {
+        for (bool connected : {false, true}) {
+            for (int cls = 0; cls <= 3; ++cls) {
+                if (const auto colour = ControlTextColour(control.id, connected, cls, cls)) {
+                    found.insert(*colour);
+                }
+            }
+        }
+    }
+    return found;
+}
+
+TEST(ColourRulesTest, MoreContrastKeepsEachHueAndReachesFourAndAHalfToOne) {
+    const ColorRef windowGrey = Rgb(240, 240, 240);
+    // The darkest and the lightest backgrounds of the dark high-contrast themes.
+    const ColorRef darkBackgrounds[] = {Rgb(0, 0, 0), Rgb(32, 32, 32), Rgb(45, 50, 54)};
+    const std::set<ColorRef> colours = RuleColours();
+    ASSERT_EQ(colours.size(), 6u);
+    for (ColorRef colour : colours) {
+        EXPECT_EQ(WithContrast(colour, Contrast::Default), colour);
+        const ColorRef onLight = WithContrast(colour, Contrast::MoreOnLight);
+        EXPECT_GE(ContrastRatio(onLight, windowGrey), 4.5) << std::hex << colour;
+        EXPECT_NEAR(Hue(onLight), Hue(colour), 1.0) << std::hex << colour;
+        if (ContrastRatio(colour, windowGrey) >= 4.5) {
+            EXPECT_EQ(onLight, colour) << "a colour that reaches it stays: " << std::hex << colour;
+        }
+        const ColorRef onDark = WithContrast(colour, Contrast::MoreOnDark);
+        for (ColorRef background : darkBackgrounds) {
+            EXPECT_GE(ContrastRatio(onDark, background), 4.5) << std::hex << colour << " on " << background;
+        }
+        if (colour != colours::BLACK) {
+            EXPECT_NEAR(Hue(onDark), Hue(colour), 1.0) << std::hex << colour;
+        }
+    }
+    // The two that fall short on the window's grey today: the success green and the olive.
+    EXPECT_LT(ContrastRatio(colours::GREEN, windowGrey), 4.5);
+    EXPECT_LT(ContrastRatio(colours::OLIVE, windowGrey), 4.5);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// Everyone: the accessibility tree, the keyboard alone, a dark colour scheme, 200 % zoom.
+// Everyone: the accessibility tree, the keyboard alone, a dark colour scheme, more contrast and
+// forced colours, 200 % zoom and a narrow window.
 import assert from 'node:assert/strict';
 
 import { accessibleNodes } from './harness/ax.js';
-import { contrast, luminance } from './harness/colours.js';
+import { contrast, hue, luminance } from './harness/colours.js';
+import { inkOn, paintedIn } from './harness/pixels.js';
 import { BOX, CONNECT_BUTTON, CONTROL, MENU, MENU_BUTTON } from './harness/contract.js';
 import { pageTest } from './harness/session.js';
 import { COLOUR, DEFAULT_INFO1, FIXED_COLOURS, ID, TEXT } from './harness/window.js';
@@ -14,50 +16,81 @@ async function connected(s) {
     await s.waitForText(ID.INFO1, DEFAULT_INFO1);
 }
 
-const CAPTIONS = {
-    [ID.STATUS]: 'Connection status：',
-    [ID.DONGLE_STATE]: 'dongle ：',
-    [ID.DONGLE_PAR1]: 'PAR_1：',
-    [ID.DONGLE_PAR2]: 'PAR_2：',
-    [ID.KEYBOARD_STATE]: 'keyboard ：',
-    [ID.KEYBOARD_PAR1]: 'PAR_1：',
-    [ID.KEYBOARD_PAR2]: 'PAR_2：',
+// What a reader calls each text standing alone: its caption with its party (ui/control_descriptions).
+const NAMES = {
+    [ID.STATUS]: 'Connection status',
+    [ID.INFO1]: 'dongle identification, first line',
+    [ID.INFO2]: 'dongle identification, second line',
+    [ID.DONGLE_STATE]: 'dongle',
+    [ID.DONGLE_PAR1]: 'dongle PAR_1',
+    [ID.DONGLE_PAR2]: 'dongle PAR_2',
+    [ID.KEYBOARD_STATE]: 'keyboard',
+    [ID.KEYBOARD_PAR1]: 'keyboard PAR_1',
+    [ID.KEYBOARD_PAR2]: 'keyboard PAR_2',
 };
 
+// What a screen reader goes through in the window, in the accessibility tree's order: each text
+// it reads and each control with its role and name.
+async function readingOf(s, selector) {
+    await s.client.send('Accessibility.enable');
+    await s.client.send('DOM.enable');
+    const { root } = await s.client.send('DOM.getDocument', { depth: 0 });
+    const { nodeId } = await s.client.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+    const { node } = await s.client.send('DOM.describeNode', { nodeId });
+    const { nodes } = await s.client.send('Accessibility.getFullAXTree');
+    const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+    const start = nodes.find((n) => n.backendDOMNodeId === node.backendNodeId);
+    const read = [];
+    const walk = (n) => {
+        if (!n) {
+            return;
+        }
+        const role = n.role?.value;
+        const name = n.name?.value ?? '';
+        if (!n.ignored) {
+            if (role === 'StaticText') {
+                read.push(name);
+                return;
+            }
+            if (['button', 'separator', 'status', 'img'].includes(role)) {
+                read.push(`[${role}${name ? ` ${name}` : ''}]`);
+            }
+            if (role === 'button' || role === 'separator' || role === 'img') {
+                return; // a button's and a separator's inside is their name, or nothing
+            }
+        }
+        (n.childIds ?? []).forEach((id) => walk(byId.get(id)));
+    };
+    walk(start);
+    return read;
+}
+
 pageTest(
-    'the accessibility tree: texts named by their captions, changes announced, buttons, the box an alert dialog',
+    'the accessibility tree: texts named with their party, read in the screen order, states announced with it, the box an alert dialog',
     { setup: DONGLE },
     async (s) => {
         await connected(s);
         await s.hid('setStatus', 'a', { dongleState: 1, keyboardState: 1 });
         await s.waitForText(ID.DONGLE_STATE, TEXT.pairing);
+        await s.waitForText(ID.KEYBOARD_STATE, TEXT.pairing);
         const w = await s.window();
         const nodes = await accessibleNodes(s, CONTROL);
         const byId = Object.fromEntries(nodes.map((n) => [n.attrs['data-control-id'], n]));
-        for (const id of [
-            ID.STATUS,
-            ID.INFO1,
-            ID.INFO2,
-            ...Object.keys(FIXED_COLOURS).map(Number),
-            ID.DONGLE_STATE,
-            ID.KEYBOARD_STATE,
-        ]) {
+        for (const [id, name] of Object.entries(NAMES)) {
             const n = byId[id];
             assert.ok(n && !n.ignored, `control ${id} is in the tree`);
             assert.ok(
                 !['generic', 'none', ''].includes(n.role),
                 `control ${id} has a role that can be named: ${n.role}`,
             );
-            assert.ok(
-                n.text === w[id].text || n.name.includes(w[id].text),
-                `control ${id} reads "${w[id].text}": name "${n.name}", text "${n.text}"`,
-            );
-            if (CAPTIONS[id]) {
-                assert.ok(n.name.startsWith(CAPTIONS[id]), `control ${id} is named by "${CAPTIONS[id]}": "${n.name}"`);
-            }
+            assert.equal(n.name, name, `control ${id} stands alone by its name`);
+            assert.equal(n.text, w[id].text, `control ${id} reads its text`);
+            // Announced once, by the live region that names its party, not by the text itself.
+            assert.equal(n.live, 'off', `control ${id} is no live region of its own`);
         }
-        for (const id of [ID.STATUS, ID.DONGLE_STATE, ID.KEYBOARD_STATE]) {
-            assert.notEqual(byId[id].live, 'off', `changes of control ${id} are announced`);
+        const announced = (await accessibleNodes(s, '[aria-live="polite"]')).map((n) => n.text);
+        for (const line of ['dongle: Pairing...', 'keyboard: Pairing...', 'Connection status: Connected']) {
+            assert.ok(announced.includes(line), `"${line}" is announced: ${JSON.stringify(announced)}`);
         }
         for (const [id, name] of [
             [ID.ENTER_PAIRING, 'Enter pairing mode'],
@@ -68,6 +101,42 @@ pageTest(
         assert.ok(byId[ID.GET_INFO] === undefined || byId[ID.GET_INFO].ignored, 'the hidden button is not read');
         const [connect] = await accessibleNodes(s, CONNECT_BUTTON);
         assert.equal(connect.role, 'button');
+
+        // Top to bottom, each row from the left; the separator is a separator, not 94 dashes.
+        const address = (id) => w[id].text;
+        const client = (await readingOf(s, 'main.window')).filter((r) => !r.startsWith('[button Window menu'));
+        assert.deepEqual(client.slice(0, 30), [
+            TEXT.caption,
+            'Connection status：',
+            '[status Connection status]',
+            TEXT.connected,
+            '[status dongle identification, first line]',
+            DEFAULT_INFO1,
+            '[status dongle identification, second line]',
+            w[ID.INFO2].text,
+            'dongle ：',
+            '[status dongle]',
+            TEXT.pairing,
+            '[button Enter pairing mode]',
+            'PAR_1：',
+            '[status dongle PAR_1]',
+            address(ID.DONGLE_PAR1),
+            'PAR_2：',
+            '[status dongle PAR_2]',
+            address(ID.DONGLE_PAR2),
+            '[separator]',
+            'keyboard ：',
+            '[status keyboard]',
+            TEXT.pairing,
+            '[button Change pairing address]',
+            'PAR_1：',
+            '[status keyboard PAR_1]',
+            address(ID.KEYBOARD_PAR1),
+            'PAR_2：',
+            '[status keyboard PAR_2]',
+            address(ID.KEYBOARD_PAR2),
+            'Connection status: Connected',
+        ]);
 
         await s.hid('unplug', 'a');
         await s.waitForText(ID.STATUS, TEXT.disconnected);
@@ -335,7 +404,9 @@ const cutTexts = (s) =>
             const range = document.createRange();
             range.selectNodeContents(el);
             const text = range.getBoundingClientRect();
-            if (text.width > 0 && !/^-+$/.test(el.textContent.trim())) {
+            // Text hidden for screen readers alone (in a 1 px box that clips it) is not shown at all.
+            const hiddenForReaders = el.closest('[aria-live]')?.parentElement?.getBoundingClientRect().width <= 1;
+            if (text.width > 0 && !/^-+$/.test(el.textContent.trim()) && !hiddenForReaders) {
                 texts.push({ el, text, name: `${el.dataset.controlId ?? el.tagName} "${el.textContent.trim()}"` });
             }
         }
@@ -390,17 +461,162 @@ const layout = (s) =>
         CONTROL,
     );
 
-pageTest('200 % zoom: the layout scales with it and no text is cut', { setup: DONGLE }, async (s) => {
-    await connected(s);
-    await s.hid('setStatus', 'a', { dongleState: 3, qualifier: 1, keyboardState: 3 });
-    await s.waitForText(ID.DONGLE_STATE, TEXT.success);
-    const at100 = await layout(s);
-    assert.deepEqual(await cutTexts(s), [], 'at 100 %');
-    await s.setZoom(2);
-    await s.waitFor(() => window.devicePixelRatio === 2);
-    // In CSS pixels the window is laid out as before; so on the screen it is twice the size.
-    assert.deepEqual(await layout(s), at100);
-    assert.deepEqual(await cutTexts(s), [], 'at 200 %');
-    const shot = await s.page.screenshot({ encoding: 'binary' });
-    assert.equal(shot.readUInt32BE(16), Math.round(s.page.viewport().width * 2), 'the screenshot has twice the pixels');
-});
+// The window's zoom: 1 unless the page scaled it to fit the viewport's width.
+const windowScale = (s) => s.peek(() => Number(getComputedStyle(document.querySelector('main.window')).zoom) || 1);
+
+// Tab to each command button: it comes into view, whole.
+async function eachButtonComesIntoView(s) {
+    for (const id of [ID.ENTER_PAIRING, ID.CHANGE_ADDRESS]) {
+        await tabTo(s, `${CONTROL}[data-control-id="${id}"]`);
+        const r = await s.peek(() => {
+            const b = document.activeElement.getBoundingClientRect();
+            return {
+                left: b.left,
+                top: b.top,
+                right: b.right,
+                bottom: b.bottom,
+                width: innerWidth,
+                height: innerHeight,
+            };
+        });
+        assert.ok(
+            r.left >= 0 && r.top >= 0 && r.right <= r.width + 0.5 && r.bottom <= r.height + 0.5,
+            `button ${id} is in view: ${JSON.stringify(r)}`,
+        );
+    }
+}
+
+pageTest(
+    '200 % zoom of a 1280 × 800 window: the window is scaled to the width, no text is cut, each button comes into view',
+    { setup: DONGLE, viewport: { width: 1280, height: 800 } },
+    async (s) => {
+        await connected(s);
+        await s.hid('setStatus', 'a', { dongleState: 3, qualifier: 1, keyboardState: 3 });
+        await s.waitForText(ID.DONGLE_STATE, TEXT.success);
+        const at100 = await layout(s);
+        assert.equal(await windowScale(s), 1, 'a wide window is not scaled');
+        assert.deepEqual(await cutTexts(s), [], 'at 100 %');
+        await s.setZoom(2);
+        await s.waitFor(() => window.devicePixelRatio === 2);
+        await s.waitFor(() => document.documentElement.scrollWidth <= document.documentElement.clientWidth, [], {
+            what: 'the window to fit the width',
+        });
+        // The window keeps its layout, scaled as one piece, and stays legible.
+        const scale = await windowScale(s);
+        assert.ok(scale >= 0.75 && scale <= 1, `scale ${scale}`);
+        const at200 = await layout(s);
+        for (const [control, place] of Object.entries(at100)) {
+            at200[control].forEach((v, i) =>
+                assert.ok(
+                    Math.abs(v - place[i] * scale) <= 1.5,
+                    `${control}: ${at200[control]} against ${place} × ${scale}`,
+                ),
+            );
+        }
+        assert.deepEqual(await cutTexts(s), [], 'at 200 %');
+        await eachButtonComesIntoView(s);
+        const shot = await s.page.screenshot({ encoding: 'binary' });
+        assert.equal(shot.readUInt32BE(16), 1280, 'the screenshot has twice the pixels');
+    },
+);
+
+pageTest(
+    'a window 360 pixels wide: the window is scaled down no further than legible, and each button comes into view',
+    { setup: DONGLE, viewport: { width: 360, height: 740 } },
+    async (s) => {
+        await connected(s);
+        await s.waitFor(() => document.querySelector('main.window').style.zoom !== '', [], {
+            what: 'the window to be scaled',
+        });
+        const scale = await windowScale(s);
+        assert.equal(scale, 0.75, 'three quarters: no smaller');
+        const fontSize = await s.peek(
+            (selector) => parseFloat(getComputedStyle(document.querySelector(selector)).fontSize),
+            `${CONTROL}[data-control-id="${ID.INFO1}"]`,
+        );
+        assert.ok(fontSize * scale >= 9, `the text is ${fontSize * scale} px high`);
+        assert.deepEqual(await cutTexts(s), []);
+        await eachButtonComesIntoView(s);
+    },
+);
+
+// The window's coloured texts in a pairing: the default colour of each.
+const COLOURED = {
+    ...FIXED_COLOURS,
+    [ID.STATUS]: COLOUR.darkGreen,
+    [ID.DONGLE_STATE]: COLOUR.olive,
+    [ID.KEYBOARD_STATE]: COLOUR.green,
+};
+
+const FORCED_COLOURS = [
+    { name: 'a light theme', media: [{ name: 'forced-colors', value: 'active' }] },
+    {
+        name: 'a dark theme',
+        media: [
+            { name: 'forced-colors', value: 'active' },
+            { name: 'prefers-color-scheme', value: 'dark' },
+        ],
+    },
+];
+
+for (const c of [
+    { name: 'a contrast preference', media: [{ name: 'prefers-contrast', value: 'more' }] },
+    ...FORCED_COLOURS.map((f) => ({ ...f, name: `forced colours, ${f.name}` })),
+]) {
+    pageTest(
+        `more contrast (${c.name}): each coloured text keeps its hue at 4.5:1 or more, and every text is read`,
+        { setup: DONGLE },
+        async (s) => {
+            await connected(s);
+            await s.client.send('Emulation.setEmulatedMedia', { features: c.media });
+            await s.hid('setStatus', 'a', { dongleState: 1, keyboardState: 3, qualifier: 1 });
+            await s.waitForText(ID.KEYBOARD_STATE, TEXT.success);
+            await s.waitForText(ID.DONGLE_STATE, TEXT.pairing);
+            const p = await paints(s);
+            for (const [id, colour] of Object.entries(COLOURED)) {
+                const ratio = contrast(p[id].colour, p[id].background);
+                assert.ok(ratio >= 4.5, `control ${id}: ${p[id].colour} on ${p[id].background}, ${ratio.toFixed(2)}:1`);
+                assert.ok(
+                    Math.abs(hue(p[id].colour) - hue(colour)) <= 1,
+                    `control ${id} keeps its hue: ${p[id].colour} for ${colour}`,
+                );
+            }
+            for (const [what, { colour, background }] of Object.entries(p)) {
+                if (!COLOURED[what]) {
+                    assert.ok(contrast(colour, background) >= 4.5, `${what}: ${colour} on ${background}`);
+                }
+            }
+        },
+    );
+}
+
+for (const c of FORCED_COLOURS) {
+    pageTest(
+        `forced colours (${c.name}): the boxes' icons are drawn, in their own colours`,
+        { setup: DONGLE },
+        async (s) => {
+            await connected(s);
+            await s.client.send('Emulation.setEmulatedMedia', { features: c.media });
+            await s.hid('unplug', 'a');
+            await s.waitForText(ID.STATUS, TEXT.disconnected);
+            await s.clickControl(ID.ENTER_PAIRING);
+            await s.waitForBox();
+            const icon = await s.peek((open) => {
+                const box = document.querySelector(open);
+                const r = box.querySelector('[role="img"]').getBoundingClientRect();
+                return {
+                    x: r.x,
+                    y: r.y,
+                    width: r.width,
+                    height: r.height,
+                    background: getComputedStyle(box).backgroundColor,
+                };
+            }, BOX.open);
+            const drawn = inkOn(await paintedIn(s.page, icon), icon.background.match(/\d+/g).slice(0, 3).map(Number));
+            assert.ok(
+                drawn > icon.width * icon.height * 0.3,
+                `the warning icon is drawn on ${icon.background}: ${drawn} pixels`,
+            );
+        },
+    );
+}

@@ -15,6 +15,15 @@ async function renderedFonts(s, selector) {
     return fonts.map((f) => f.familyName);
 }
 
+// The named faces of a CSS font-family list, without its generic families.
+function listedFaces(family) {
+    const generic = new Set(['serif', 'sans-serif', 'monospace', 'cursive', 'fantasy', 'system-ui']);
+    return family
+        .split(',')
+        .map((f) => f.trim().replace(/^"(.*)"$/, '$1'))
+        .filter((f) => !generic.has(f));
+}
+
 const ZEROS = (n) => Array(n).fill('00').join(' ');
 
 pageTest(
@@ -32,12 +41,15 @@ pageTest(
         assert.deepEqual([ask.reportId, ask.length, ask.bytes], [1, 63, `0d ${ZEROS(62)}`]);
         // Nothing asked the user: a start has no gesture to ask with.
         assert.deepEqual(await s.hid('log', 'requestDevice'), []);
-        // The status line asks for its Chinese face first and is drawn in a CJK face here.
-        assert.match(
-            await s.peek(() => getComputedStyle(document.querySelector('[data-control-id="1000"]')).fontFamily),
-            /^"?微软雅黑/,
+        // The status line asks for its Chinese face first and is drawn in a face of its list: the
+        // first of them that the machine has (on Debian, WenQuanYi Micro Hei), not the page's default.
+        const family = await s.peek(
+            () => getComputedStyle(document.querySelector('[data-control-id="1000"]')).fontFamily,
         );
-        assert.ok((await renderedFonts(s, '[data-control-id="1000"]')).some((f) => /CJK|YaHei|微软雅黑/.test(f)));
+        assert.match(family, /^"?微软雅黑/);
+        const listed = listedFaces(family);
+        const drawn = await renderedFonts(s, '[data-control-id="1000"]');
+        assert.ok(drawn.length > 0 && drawn.every((f) => listed.includes(f)), `drawn in ${drawn}, listed ${listed}`);
     },
 );
 

@@ -1,9 +1,14 @@
 #include "ui/qt/accessible_static_text.h"
 
+#include "ui/control_descriptions.h"
 #include "ui/qt/static_text.h"
+#include "ui/qt/utf8_text.h"
 
 namespace lunafer::qt {
 namespace {
+
+// The main window's control a text is, as a property of its widget; none: a text of its own.
+constexpr char kSpokenControlProperty[] = "lunaferSpokenControl";
 
 bool IsRule(const QString& text) {
     return !text.isEmpty() && text.count(u'-') == text.size();
@@ -31,11 +36,19 @@ QAccessible::Role AccessibleStaticText::role() const {
 QString AccessibleStaticText::text(QAccessible::Text kind) const {
     const StaticText* text = staticText();
     switch (kind) {
-        case QAccessible::Name:
+        case QAccessible::Name: {
             if (!text->accessibleName().isEmpty()) {
                 return text->accessibleName();
             }
-            return IsRule(text->text()) ? QString() : text->text();
+            if (IsRule(text->text())) {
+                return {};
+            }
+            const QVariant control = text->property(kSpokenControlProperty);
+            if (!control.isValid()) {
+                return text->text();
+            }
+            return FromUtf8(SpokenText(control.toInt(), text->text().toStdString()));
+        }
         case QAccessible::Description:
             return text->accessibleDescription();
         default:
@@ -62,6 +75,10 @@ QList<QPair<QAccessibleInterface*, QAccessible::Relation>> AccessibleStaticText:
         }
     }
     return found;
+}
+
+void SetSpokenControl(StaticText* text, int controlId) {
+    text->setProperty(kSpokenControlProperty, controlId);
 }
 
 void InstallStaticTextAccessibility() {

@@ -16,6 +16,7 @@
 #include "ui/dialog_template.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/qt/about_box.h"
+#include "ui/qt/accessible_static_text.h"
 #include "ui/qt/app_icon.h"
 #include "ui/qt/caption_bar.h"
 #include "ui/qt/dialog_units.h"
@@ -26,6 +27,7 @@
 #include "ui/qt/placement.h"
 #include "ui/qt/static_text.h"
 #include "ui/qt/utf8_text.h"
+#include "ui/reading_order.h"
 #include "ui/resource_ids.h"
 
 namespace lunafer::qt {
@@ -75,7 +77,11 @@ LunaferWindow::~LunaferWindow() {
 void LunaferWindow::BuildControls() {
     const BaseUnits units = MeasureBaseUnits(font());
     std::map<const ControlTemplate*, StaticText*> texts;
-    for (const ControlTemplate& control : MainDialogTemplate().controls) {
+    // Made in the order a reader takes them from the screen, the order of the accessible tree; the
+    // buttons' tab order stays the template's (ReadingOrder keeps it).
+    const DialogTemplate& dialog = MainDialogTemplate();
+    for (std::size_t index : ReadingOrder(dialog)) {
+        const ControlTemplate& control = dialog.controls[index];
         const QRect rect = DialogUnitsToPixels(units, control.x, control.y, control.width, control.height);
         const int id = control.id;
         QWidget* widget = nullptr;
@@ -106,6 +112,9 @@ void LunaferWindow::BuildControls() {
                 client_);
             setText = [text](const QString& value) { text->setText(value); };
             text->setAccessibleDescription(FromUtf8(ControlDescription(id)));
+            if (id != -1) {
+                SetSpokenControl(text, id);
+            }
             texts.emplace(&control, text);
             widget = text;
         }

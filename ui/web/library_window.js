@@ -26,32 +26,24 @@ mergeInto(LibraryManager.library, {
         Module['lunafer']['view'].reset(UTF8ToString(caption), width, height);
     },
 
-    lunafer_view_add_control: function (index, id, kind, text, x, y, width, height, captionIndex, description, live) {
-        Module['lunafer']['view'].addControl({
-            index: index,
-            id: id,
-            kind: kind,
-            text: UTF8ToString(text),
-            x: x,
-            y: y,
-            width: width,
-            height: height,
-            captionIndex: captionIndex,
-            description: UTF8ToString(description),
-            live: live !== 0,
-        });
+    lunafer_view_place: function (index, x, y, width, height) {
+        Module['lunafer']['view'].place(index, x, y, width, height);
     },
 
-    lunafer_view_set_text: function (id, text, colour) {
-        Module['lunafer']['view'].setText(id, UTF8ToString(text), colour);
+    lunafer_view_show: function () {
+        Module['lunafer']['view'].show();
     },
 
-    lunafer_view_set_code_points: function (id, codePoints, count, colour) {
+    lunafer_view_set_text: function (id, text, colour, onLight, onDark, spoken) {
+        Module['lunafer']['view'].setText(id, UTF8ToString(text), colour, onLight, onDark, spoken ? UTF8ToString(spoken) : '');
+    },
+
+    lunafer_view_set_code_points: function (id, codePoints, count, colour, onLight, onDark) {
         let text = '';
         for (let i = 0; i < count; ++i) {
             text += String.fromCodePoint(HEAPU32[(codePoints >> 2) + i]);
         }
-        Module['lunafer']['view'].setText(id, text, colour);
+        Module['lunafer']['view'].setDeviceText(id, text, colour, onLight, onDark);
     },
 
     lunafer_view_hide: function (id) {

@@ -5,12 +5,11 @@
 #include <string>
 
 #include "text/device_text.h"
-#include "ui/control_captions.h"
 #include "ui/control_descriptions.h"
 #include "ui/dialog_template.h"
 #include "ui/lunafer_dlg.h"
-#include "ui/resource_ids.h"
 #include "ui/web/window_imports.h"
+#include "ui/web/window_markup.h"
 
 namespace lunafer::web {
 namespace {
@@ -19,14 +18,19 @@ std::string Text(std::string_view text) {
     return std::string(text);
 }
 
-bool IsLiveText(int id) {
-    // The connection and the two pairing states are announced when they change; the addresses and
-    // identification lines are read when visited.
-    return id == IDC_CONN_STATUS || id == IDC_DONGLE_STATE || id == IDC_KEYBOARD_STATE;
-}
+// The colour a control is painted in, and the same hue's for more contrast; -1 for none.
+struct Paint {
+    int colour = -1;
+    int onLight = -1;
+    int onDark = -1;
+};
 
-int IndexOf(const DialogTemplate& dialog, const ControlTemplate* control) {
-    return control == nullptr ? -1 : static_cast<int>(control - dialog.controls.data());
+Paint PaintOf(std::optional<ColorRef> colour) {
+    if (!colour) {
+        return {};
+    }
+    return {static_cast<int>(*colour), static_cast<int>(WithContrast(*colour, Contrast::MoreOnLight)),
+            static_cast<int>(WithContrast(*colour, Contrast::MoreOnDark))};
 }
 
 }  // namespace
@@ -38,12 +42,16 @@ public:
     Control(WebWindowHost& host, int id) : host_(host), id_(id) {}
 
     void SetWindowText(std::string_view utf8) override {
-        lunafer_view_set_text(id_, Text(utf8).c_str(), host_.ColourOf(id_));
+        const Paint paint = PaintOf(host_.ColourOf(id_));
+        const std::string spoken = IsAnnouncedText(id_) ? SpokenText(id_, utf8) : std::string();
+        lunafer_view_set_text(id_, Text(utf8).c_str(), paint.colour, paint.onLight, paint.onDark,
+                              spoken.empty() ? nullptr : spoken.c_str());
     }
     void SetDeviceText(const DeviceBytes& bytes) override {
         const std::u32string text = DecodeDeviceText(bytes.view());
+        const Paint paint = PaintOf(host_.ColourOf(id_));
         lunafer_view_set_code_points(id_, reinterpret_cast<const std::uint32_t*>(text.data()),
-                                     static_cast<int>(text.size()), host_.ColourOf(id_));
+                                     static_cast<int>(text.size()), paint.colour, paint.onLight, paint.onDark);
     }
     void Hide() override { lunafer_view_hide(id_); }
 
@@ -68,26 +76,24 @@ WebWindowHost::~WebWindowHost() {
 }
 
 void WebWindowHost::BuildControls() {
+    // The controls are the page's own markup (ClientMarkup): the host places them.
     const DialogTemplate& dialog = MainDialogTemplate();
     for (std::size_t index = 0; index < dialog.controls.size(); ++index) {
         const ControlTemplate& control = dialog.controls[index];
         const PixelRect at = DialogUnitsToPixels(units_, control.x, control.y, control.width, control.height);
-        lunafer_view_add_control(static_cast<int>(index), control.id, static_cast<int>(control.kind),
-                                 Text(control.text).c_str(), at.x, at.y, at.width, at.height,
-                                 IndexOf(dialog, CaptionOf(dialog, control)),
-                                 Text(ControlDescription(control.id)).c_str(), IsLiveText(control.id) ? 1 : 0);
+        lunafer_view_place(static_cast<int>(index), at.x, at.y, at.width, at.height);
         if (control.id != -1) {
             controls_.emplace(control.id, std::make_unique<Control>(*this, control.id));
         }
     }
 }
 
-int WebWindowHost::ColourOf(int controlId) const {
-    if (dialog_ == nullptr) {
-        return -1;
-    }
-    const std::optional<ColorRef> colour = dialog_->OnCtlColor(controlId);
-    return colour ? static_cast<int>(*colour) : -1;
+std::optional<ColorRef> WebWindowHost::ColourOf(int controlId) const {
+    return dialog_ == nullptr ? std::nullopt : dialog_->OnCtlColor(controlId);
+}
+
+void WebWindowHost::Show() {
+    lunafer_view_show();
 }
 
 PageEvent WebWindowHost::RunUntilPageEvent() {

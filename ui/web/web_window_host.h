@@ -5,9 +5,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "hid/device_change.h"
+#include "ui/colour_rules.h"
 #include "ui/dialog_units.h"
 #include "ui/web/page_events.h"
 #include "ui/window_host.h"
@@ -43,8 +45,11 @@ public:
     // Delivers window events to the dialog until an event of the composition root comes.
     PageEvent RunUntilPageEvent();
 
-    // The text colour a control is painted in now: the dialog's colour rule, or -1.
-    int ColourOf(int controlId) const;
+    // The text colour a control is painted in now: the dialog's colour rule, if any.
+    std::optional<ColorRef> ColourOf(int controlId) const;
+    // Shows the window: once the dialog's start-up (OnInitDialog) has run, as a desktop window is
+    // first shown; until then the page keeps it hidden.
+    void Show();
 
     // WindowHost
     DialogControl* GetDlgItem(int id) override;

@@ -14,17 +14,21 @@ void lunafer_drop_window_events(void);
 
 // The dialog font's measures in CSS pixels: the width of "A".."Z" "a".."z" and the line height.
 void lunafer_view_measure_font(std::int32_t* lettersWidthAndHeight);
-// Empties the client area and the dialog's own menu entries, sets the client area's size, and
-// shows the caption in the title bar and as the page's title.
+// Makes the page's window a new one, hidden until lunafer_view_show: the controls of the page's
+// markup (ui/web/window_markup.h) back to the template's texts, no dialog menu entries, the client
+// area's size; shows the caption in the title bar and as the page's title.
 void lunafer_view_reset(const char* caption, int width, int height);
-// One control of the main window, in template order. `kind` is a ControlKind; `captionIndex` the
-// template index of the label that names it, or -1; `live` 1 for texts whose changes are announced.
-void lunafer_view_add_control(int index, int id, int kind, const char* text, int x, int y, int width, int height,
-                              int captionIndex, const char* description, int live);
-// A control's text and its text colour (0x00BBGGRR, or -1 for the dialog's own).
-void lunafer_view_set_text(int id, const char* text, int colour);
+// Places the control of template index `index` (a label is widened to its text).
+void lunafer_view_place(int index, int x, int y, int width, int height);
+// Shows the window, once its start-up has run.
+void lunafer_view_show(void);
+// A control's text and its text colour (0x00BBGGRR, or -1 for the dialog's own) with the same
+// hue's colours for more contrast on the window's grey and on a dark theme; `spoken`, what a
+// screen reader is told of an announced text when it changes (null: nothing).
+void lunafer_view_set_text(int id, const char* text, int colour, int onLight, int onDark, const char* spoken);
 // The same with the text as code points, for the dongle's own text decoded by the device-text rule.
-void lunafer_view_set_code_points(int id, const std::uint32_t* codePoints, int count, int colour);
+void lunafer_view_set_code_points(int id, const std::uint32_t* codePoints, int count, int colour, int onLight,
+                                  int onDark);
 void lunafer_view_hide(int id);
 void lunafer_view_set_font(int id, const char* face, int tenthsOfPoint);
 

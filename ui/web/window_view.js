@@ -1,4 +1,4 @@
-// The main window as page elements: the controls the program lays out from its template, the
+// The main window as page elements around its client area (client_area.js): the
 // system menu, message boxes and the About box. Texts reach the page only as text (textContent),
 // never as markup; styles are set through the CSSOM, which the page's policy allows.
 
@@ -6,10 +6,8 @@
 const CONTROL_KIND = Object.freeze({ PUSH_BUTTON: 0, DEF_PUSH_BUTTON: 1, LEFT_TEXT: 2, CENTRED_TEXT: 3, ICON: 4 });
 // MessageIcon of ui/window_host.h.
 const ICON_ERROR = 0x10;
-const CJK = /[\u2e80-\u9fff\uf900-\ufaff\uff00-\uffef]/;
 // Local faces only: the status font's own face first, then the CJK sans faces systems ship.
 const CJK_FALLBACK_FACES = ['Microsoft YaHei', 'PingFang SC', 'Hiragino Sans GB', 'Noto Sans CJK SC', 'Source Han Sans SC', 'WenQuanYi Micro Hei', 'Droid Sans Fallback'];
-const LETTERS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz';
 
 function element(tag, className, text) {
     const el = document.createElement(tag);
@@ -22,24 +20,11 @@ function element(tag, className, text) {
     return el;
 }
 
-// Screen readers pick their voice by language: mark Chinese texts as such.
-function markLanguage(el, text) {
-    if (CJK.test(text)) {
-        el.lang = 'zh-CN';
-    } else {
-        el.removeAttribute('lang');
-    }
-}
-
 function place(el, x, y, width, height) {
     el.style.left = `${x}px`;
     el.style.top = `${y}px`;
     el.style.width = `${width}px`;
     el.style.height = `${height}px`;
-}
-
-function cssColour(colour) {
-    return colour < 0 ? '' : `rgb(${colour & 0xff}, ${(colour >> 8) & 0xff}, ${(colour >> 16) & 0xff})`;
 }
 
 // A menu text with its access-key marker ("&A") shown as an underlined letter.
@@ -164,10 +149,8 @@ class WindowView {
     constructor(root, events, onPageEntry) {
         this.root = root;
         this.events = events;
-        this.client = root.querySelector('.client');
+        this.area = new ClientArea(root, events);
         this.captionText = root.querySelector('.caption');
-        this.controls = new Map(); // control id -> element
-        this.labels = []; // template index -> element
         this.nextBox = 1;
         this.about = null;
         // Fetched now, so that the About box shows its icon also once the network is gone.
@@ -192,99 +175,43 @@ class WindowView {
     }
 
     measureFont() {
-        const context = document.createElement('canvas').getContext('2d');
-        const style = getComputedStyle(this.client);
-        context.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
-        const metrics = context.measureText(LETTERS);
-        const height = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
-        return {
-            lettersWidth: Math.round(metrics.width),
-            height: Math.round(Number.isFinite(height) && height > 0 ? height : parseFloat(style.fontSize) * 1.2),
-        };
+        return this.area.measureFont();
+    }
+
+    prepare() {
+        this.area.prepare();
     }
 
     reset(caption, width, height) {
         document.title = caption;
         this.captionText.textContent = caption;
-        this.client.replaceChildren();
-        this.client.style.width = `${width}px`;
-        this.client.style.height = `${height}px`;
-        this.controls.clear();
-        this.labels = [];
-        this.descriptions = element('div', 'descriptions');
-        this.descriptions.hidden = true;
-        this.client.append(this.descriptions);
+        this.area.reset(width, height);
         this.menuList.querySelectorAll('.dialog-entry').forEach((entry) => entry.remove());
     }
 
-    addControl(c) {
-        let el;
-        if (c.kind === CONTROL_KIND.PUSH_BUTTON || c.kind === CONTROL_KIND.DEF_PUSH_BUTTON) {
-            el = element('button', 'control button', c.text);
-            el.type = 'button';
-            el.addEventListener('click', () => this.events.post(PageEvent.CLICK, c.id));
-        } else if (c.id === -1 && c.kind === CONTROL_KIND.CENTRED_TEXT) {
-            el = element('div', 'control rule', c.text);
-            el.setAttribute('role', 'separator');
-        } else if (c.id === -1) {
-            el = element('span', 'control label', c.text);
-            el.id = `lf-label-${c.index}`;
-        } else {
-            el = element('output', 'control text', c.text);
-            el.id = `lf-control-${c.id}`;
-            const description = element('span', '', c.description);
-            description.id = `lf-description-${c.id}`;
-            this.descriptions.append(description);
-            el.setAttribute('aria-labelledby', c.captionIndex >= 0 ? `lf-label-${c.captionIndex}` : description.id);
-            el.setAttribute('aria-describedby', description.id);
-            el.setAttribute('aria-live', c.live ? 'polite' : 'off');
-            el.setAttribute('aria-atomic', 'true');
-        }
-        markLanguage(el, c.text);
-        el.dataset.controlId = String(c.id);
-        place(el, c.x, c.y, c.width, c.height);
-        if (el.classList.contains('label')) {
-            // A label shows all of its text, as the native windows widen it: no installed face
-            // fits "Connection status：" into its 58 units.
-            el.style.width = '';
-            el.style.minWidth = `${c.width}px`;
-        }
-        this.client.append(el);
-        this.labels[c.index] = el;
-        if (c.id !== -1) {
-            this.controls.set(c.id, el);
-        }
+    place(index, x, y, width, height) {
+        this.area.place(index, x, y, width, height);
     }
 
-    // Every set repaints: the colour is applied each time, the text only when it changed, so a
-    // screen reader hears a change once.
-    setText(id, text, colour) {
-        const el = this.controls.get(id);
-        if (!el) {
-            return;
-        }
-        if (el.textContent !== text) {
-            el.textContent = text;
-            markLanguage(el, text);
-        }
-        el.style.color = cssColour(colour);
+    show() {
+        this.area.show();
+    }
+
+    setText(id, text, colour, onLight, onDark, spoken) {
+        this.area.setText(id, text, colour, onLight, onDark, spoken);
+    }
+
+    setDeviceText(id, text, colour, onLight, onDark) {
+        this.area.setDeviceText(id, text, colour, onLight, onDark);
     }
 
     hide(id) {
-        const el = this.controls.get(id);
-        if (el) {
-            el.hidden = true;
-        }
+        this.area.hide(id);
     }
 
     setFont(id, face, tenthsOfPoint) {
-        const el = this.controls.get(id);
-        if (!el) {
-            return;
-        }
         const quoted = [face, ...CJK_FALLBACK_FACES].map((f) => `"${f.replace(/["\\]/g, '')}"`);
-        el.style.fontFamily = [...quoted, 'sans-serif'].join(', ');
-        el.style.fontSize = `${tenthsOfPoint / 10}pt`;
+        this.area.setFont(id, [...quoted, 'sans-serif'].join(', '), `${tenthsOfPoint / 10}pt`);
     }
 
     addMenuSeparator() {
@@ -343,9 +270,7 @@ class WindowView {
         title.id = `lf-box-${number}-caption`;
         markLanguage(title, caption);
         const body = element('div', 'box-body');
-        const image = element('span', `box-icon ${dialog.dataset.icon}`);
-        image.setAttribute('role', 'img');
-        image.setAttribute('aria-label', isError ? 'Error' : 'Warning');
+        const image = boxIcon(dialog.dataset.icon);
         const message = element('p', 'box-text', text);
         message.id = `lf-box-${number}-text`;
         markLanguage(message, text);
@@ -396,7 +321,7 @@ class WindowView {
 
     // A control's text now, or null.
     textOf(id) {
-        return this.controls.get(id)?.textContent ?? null;
+        return this.area.textOf(id);
     }
 
     // The page's own entries of one group, `entries` [{name, text, disabled}] with access-key

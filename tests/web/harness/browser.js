@@ -3,6 +3,8 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
+
 import puppeteer from 'puppeteer-core';
 
 export const CHROMIUM = process.env.CHROMIUM ?? '/usr/bin/chromium';
@@ -59,11 +61,16 @@ const TYPES = {
     '.txt': 'text/plain; charset=utf-8',
 };
 
+// What static hosts send compressed.
+const COMPRESSED = new Set(['.html', '.js', '.mjs', '.wasm', '.css', '.svg', '.json', '.webmanifest', '.txt']);
+
 // Serves `root` on localhost (a secure context) with content types only: no header of the site's
 // own, so the page must carry its policy itself, as on any static host. `requests` lists every path
-// asked for.
-export async function serveDirectory(root) {
+// asked for. With `gzip`, text and WebAssembly go gzipped to a browser that takes it, as static
+// hosts send them.
+export async function serveDirectory(root, { gzip = false } = {}) {
     const requests = [];
+    const gzipped = new Map(); // file -> its gzip, made once
     const server = http.createServer((req, res) => {
         const url = new URL(req.url, 'http://localhost');
         requests.push(url.pathname);
@@ -81,7 +88,16 @@ export async function serveDirectory(root) {
                 return;
             }
             const type = TYPES[path.extname(file)] ?? 'application/octet-stream';
-            res.writeHead(200, { 'content-type': type, 'cache-control': 'no-store' }).end(body);
+            const headers = { 'content-type': type, 'cache-control': 'no-store' };
+            if (gzip && COMPRESSED.has(path.extname(file)) && /\bgzip\b/.test(req.headers['accept-encoding'] ?? '')) {
+                if (!gzipped.has(file)) {
+                    gzipped.set(file, zlib.gzipSync(body, { level: 9 }));
+                }
+                headers['content-encoding'] = 'gzip';
+                headers.vary = 'accept-encoding';
+                body = gzipped.get(file);
+            }
+            res.writeHead(200, headers).end(body);
         });
     });
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));

@@ -14,3 +14,19 @@ export const contrast = (a, b) => {
     const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
     return (hi + 0.05) / (lo + 0.05);
 };
+
+// The hue of an 'rgb(r, g, b)' colour in degrees; -1 for a grey.
+export function hue(rgb) {
+    const [r, g, b] = rgb
+        .match(/\d+(\.\d+)?/g)
+        .slice(0, 3)
+        .map(Number);
+    const high = Math.max(r, g, b);
+    const low = Math.min(r, g, b);
+    if (high === low) {
+        return -1;
+    }
+    const d = high - low;
+    const h = high === r ? ((g - b) / d + 6) % 6 : high === g ? (b - r) / d + 2 : (r - g) / d + 4;
+    return h * 60;
+}

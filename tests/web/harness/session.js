@@ -83,7 +83,9 @@ export class PageSession {
     // options.colorScheme, options.scale (device scale factor), options.zoom (CSS zoom of the
     // page, as the browser's zoom), options.downloads (a folder for downloads); options.beside: a
     // session whose browser context this page opens in, as a second tab of the same browser;
-    // options.insecure: the site loaded from an address that is not a secure context.
+    // options.insecure: the site loaded from an address that is not a secure context;
+    // options.beforeGoto(page): run before the navigation; options.ready false: do not wait for
+    // the window.
     static async open(options = {}) {
         const beside = options.beside;
         const { context, page, server } = beside
@@ -125,11 +127,18 @@ export class PageSession {
         if (options.beforeLoad) {
             await page.evaluateOnNewDocument(options.beforeLoad);
         }
-        await page.goto((options.insecure ? server.insecureUrl : server.url) + (options.query ?? ''), { waitUntil: 'load' });
+        await options.beforeGoto?.(page);
+        // ready false: the test itself waits for what it needs (the page may not even load whole).
+        const ready = options.ready ?? true;
+        await page.goto((options.insecure ? server.insecureUrl : server.url) + (options.query ?? ''), {
+            waitUntil: ready ? 'load' : 'domcontentloaded',
+        });
         if (options.zoom) {
             await session.setZoom(options.zoom);
         }
-        await session.waitFor(READY, [], { what: 'the window to be ready' });
+        if (ready) {
+            await session.waitFor(READY, [], { what: 'the window to be ready' });
+        }
         return session;
     }
 
@@ -234,9 +243,13 @@ export class PageSession {
         await this.waitFor((b) => !document.querySelector(b.open), [BOX], { timeout, what: 'the box to close' });
     }
 
-    // A real click (a user gesture), as a pointing user makes it.
+    // A real click (a user gesture), as a pointing user makes it: once the control takes clicks
+    // (the window is inert until its start-up has run).
     async click(selector) {
         await this.page.waitForSelector(selector, { visible: true, timeout: 5000 });
+        await this.waitFor((sel) => !document.querySelector(sel)?.closest('[inert]'), [selector], {
+            what: `${selector} to take clicks`,
+        });
         await this.page.click(selector);
     }
 

@@ -1,0 +1,82 @@
+// The spool's POSIX file on real files: lines appended and read back from the front while more
+// come, emptied; a last line cut short kept aside; one station at a time; no symbolic link.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "cli/platform/open_spool_file.h"
+#include "tests/support/temp_folder.h"
+
+namespace lunafer::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class SpoolFileTest : public ::testing::Test {
+protected:
+    testing::TempFolder folder_;
+    fs::path path_ = folder_.path() / "state" / "lunafer" / "spool" / "line-1-0123456789abcdef.spool";
+};
+
+TEST_F(SpoolFileTest, LinesGoInWholeAndComeOutInOrderFromTheFront) {
+    auto opened = OpenSpoolFile(path_.string());
+    ASSERT_TRUE(std::holds_alternative<OpenedSpool>(opened)) << std::get<std::string>(opened);
+    SpoolFile& spool = *std::get<OpenedSpool>(opened).file;
+    EXPECT_EQ((fs::status(path_.parent_path()).permissions() & fs::perms::all), fs::perms::owner_all);
+    EXPECT_EQ((fs::status(path_).permissions() & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
+    const std::string longLine(100000, 'x');  // longer than one read
+    ASSERT_FALSE(spool.Append("first\n"));
+    ASSERT_FALSE(spool.Append(longLine + "\n"));
+    auto first = spool.Read(0);
+    ASSERT_TRUE(std::get<0>(first));
+    EXPECT_EQ(std::get<0>(first)->text, "first");
+    ASSERT_FALSE(spool.Append("third\n"));  // while the front is read
+    auto second = spool.Read(std::get<0>(first)->next);
+    ASSERT_TRUE(std::get<0>(second));
+    EXPECT_EQ(std::get<0>(second)->text, longLine);
+    auto third = spool.Read(std::get<0>(second)->next);
+    ASSERT_TRUE(std::get<0>(third));
+    EXPECT_EQ(std::get<0>(third)->text, "third");
+    EXPECT_FALSE(std::get<0>(spool.Read(std::get<0>(third)->next)));  // the end
+    ASSERT_FALSE(spool.Clear());
+    EXPECT_EQ(Read(path_), "");
+    EXPECT_FALSE(std::get<0>(spool.Read(0)));
+}
+
+TEST_F(SpoolFileTest, OneStationAtATimeAndNeverThroughALink) {
+    auto held = OpenSpoolFile(path_.string());
+    ASSERT_TRUE(std::holds_alternative<OpenedSpool>(held));
+    auto second = OpenSpoolFile(path_.string());
+    ASSERT_TRUE(std::holds_alternative<std::string>(second));
+    EXPECT_NE(std::get<std::string>(second).find("another station uses it"), std::string::npos);
+    std::get<OpenedSpool>(held).file.reset();
+    EXPECT_TRUE(std::holds_alternative<OpenedSpool>(OpenSpoolFile(path_.string()))) << "free once let go";
+
+    const fs::path link = path_.parent_path() / "link.spool";
+    fs::create_symlink(folder_.path() / "elsewhere", link);
+    auto linked = OpenSpoolFile(link.string());
+    ASSERT_TRUE(std::holds_alternative<std::string>(linked));
+    EXPECT_NE(std::get<std::string>(linked).find("symbolic link"), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder_.path() / "elsewhere"));
+}
+
+TEST_F(SpoolFileTest, ALastLineCutShortIsKeptAsideAndTheSpoolGoesOn) {
+    fs::create_directories(path_.parent_path());
+    std::ofstream(path_, std::ios::binary) << "{\"whole\":1}\n{\"cut sh";
+    auto opened = OpenSpoolFile(path_.string());
+    ASSERT_TRUE(std::holds_alternative<OpenedSpool>(opened)) << std::get<std::string>(opened);
+    EXPECT_EQ(std::get<OpenedSpool>(opened).unendedLineKeptIn, path_.string() + ".unended");
+    EXPECT_EQ(Read(path_), "{\"whole\":1}\n");
+    EXPECT_EQ(Read(path_.string() + ".unended"), "{\"cut sh\n");
+}
+
+}  // namespace
+}  // namespace lunafer::cli
