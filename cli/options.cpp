@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "cli/station/log_target.h"
-#include "cli/station/spool_place.h"
-#include "cli/station/station_record.h"
+#include "cli/log_target.h"
+#include "cli/station_name.h"
+#include "cli/utc_time.h"
 #include "lunafer_version.h"
 #include "options/option_table.h"
 #include "text/shown_text.h"

@@ -14,7 +14,7 @@
 #include "cli/platform/terminal.h"
 #include "cli/replay_clock.h"
 #include "cli/run_command.h"
-#include "cli/withheld_output.h"
+#include "cli/withheld_console.h"
 #include "diag/stderr_sink.h"
 #include "stack/hid_stack.h"
 

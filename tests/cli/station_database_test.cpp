@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <chrono>
 
+#include "cli/log_target.h"
 #include "cli/station/database_row.h"
 #include "cli/station/database_schema.h"
 #include "cli/station/database_sink.h"
-#include "cli/station/log_target.h"
 #include "cli/station/spool_place.h"
 #include "cli/station/station.h"
 #include "cli/station/station_board.h"

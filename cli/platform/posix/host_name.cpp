@@ -1,7 +1,7 @@
 #include <unistd.h>
 
 #include "cli/platform/host_name.h"
-#include "cli/station/spool_place.h"
+#include "cli/station_name.h"
 
 namespace lunafer::cli {
 

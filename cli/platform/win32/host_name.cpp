@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "cli/platform/host_name.h"
-#include "cli/station/spool_place.h"
+#include "cli/station_name.h"
 #include "hid/win32/wide_text.h"
 
 namespace lunafer::cli {

@@ -1,4 +1,4 @@
-#include "cli/station/log_target.h"
+#include "cli/log_target.h"
 
 #include <algorithm>
 #include <array>
