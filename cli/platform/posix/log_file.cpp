@@ -182,42 +182,39 @@ struct SideFile {
 // A new file for the unended line, next to the log as the user named it: never one that exists
 // (a link planted there included), so nothing but the line is written.
 std::variant<SideFile, std::string> CreateSideFile(const std::string& logPath) {
-    for (int number = 1; number <= MAX_UNENDED_LINE_FILES; ++number) {
-        const std::string name = UnendedLinePath(logPath, number);
+    SideFile side{-1, {}, {}};
+    std::optional<std::string> made = MakeSideFile(logPath, [&side](const std::string& name) -> SideFileAttempt {
         auto followed = FollowTrustedLinks(name, false);
         if (const auto* refused = std::get_if<std::string>(&followed)) {
-            return "it could not be kept in " + ShownArgument(name) + ": " + *refused;
+            return {SideFileAttempt::Result::Failed, *refused};
         }
-        const std::string opened = std::get<FollowedPath>(followed).path;
-        const int fd = ::open(opened.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
-        if (fd >= 0) {
-            return SideFile{fd, name, opened};
+        side.opened = std::get<FollowedPath>(followed).path;
+        side.fd = ::open(side.opened.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+        if (side.fd >= 0) {
+            side.name = name;
+            return {SideFileAttempt::Result::Made, {}};
         }
-        if (errno != EEXIST) {
-            return "it could not be kept in " + ShownArgument(name) + ": " + ErrnoText(errno);
-        }
+        return errno == EEXIST ? SideFileAttempt{SideFileAttempt::Result::Taken, {}}
+                               : SideFileAttempt{SideFileAttempt::Result::Failed, ErrnoText(errno)};
+    });
+    if (made) {
+        return *std::move(made);
     }
-    return "it could not be kept: " + ShownArgument(UnendedLinePath(logPath)) + " to " +
-           ShownArgument(UnendedLinePath(logPath, MAX_UNENDED_LINE_FILES)) +
-           " all exist (lines kept before); move them away";
+    return side;
 }
 
 // Copies the log's bytes from `start` to `size`, and a line end, to a new side file, durably;
 // why it could not, otherwise.
 std::optional<std::string> CopyToSideFile(int readFd, off_t start, off_t size, const SideFile& side) {
-    constexpr off_t CHUNK = 65536;
-    std::vector<char> buffer(static_cast<std::size_t>(CHUNK));
-    bool ok = true;
-    for (off_t at = start; ok && at < size;) {
-        const auto wanted = static_cast<std::size_t>(size - at < CHUNK ? size - at : CHUNK);
-        const ssize_t got = ::pread(readFd, buffer.data(), wanted, at);
-        if (got >= 0 && got != static_cast<ssize_t>(wanted)) {
+    const auto read = [readFd](std::int64_t at, char* buffer, std::size_t count) {
+        const ssize_t got = ::pread(readFd, buffer, count, static_cast<off_t>(at));
+        if (got >= 0 && got != static_cast<ssize_t>(count)) {
             errno = EIO;  // the log grew shorter while it was read
         }
-        ok = got == static_cast<ssize_t>(wanted) && WriteAll(side.fd, buffer.data(), wanted);
-        at += static_cast<off_t>(wanted);
-    }
-    ok = ok && WriteAll(side.fd, "\n", 1) && ::fsync(side.fd) == 0;
+        return got == static_cast<ssize_t>(count);
+    };
+    const auto write = [&side](const char* bytes, std::size_t count) { return WriteAll(side.fd, bytes, count); };
+    const bool ok = CopyInChunks(start, size, read, write) && WriteAll(side.fd, "\n", 1) && ::fsync(side.fd) == 0;
     return ok ? std::nullopt
               : std::optional<std::string>("it could not be kept in " + ShownArgument(side.name) + ": " +
                                            ErrnoText(errno));

@@ -161,38 +161,36 @@ struct SideFile {
 // A new file for the unended line, next to the log: never one that exists, so nothing but the
 // line is written.
 std::variant<SideFile, std::string> CreateSideFile(const std::string& logPath) {
-    for (int number = 1; number <= MAX_UNENDED_LINE_FILES; ++number) {
-        const std::string name = UnendedLinePath(logPath, number);
-        const HANDLE side = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (side != INVALID_HANDLE_VALUE) {
-            return SideFile{side, name};
+    SideFile side{INVALID_HANDLE_VALUE, {}};
+    std::optional<std::string> made = MakeSideFile(logPath, [&side](const std::string& name) -> SideFileAttempt {
+        side.handle = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (side.handle != INVALID_HANDLE_VALUE) {
+            side.name = name;
+            return {SideFileAttempt::Result::Made, {}};
         }
         const DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            return "it could not be kept in " + ShownArgument(name) + ": " + ErrorText(error);
-        }
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
+                   ? SideFileAttempt{SideFileAttempt::Result::Taken, {}}
+                   : SideFileAttempt{SideFileAttempt::Result::Failed, ErrorText(error)};
+    });
+    if (made) {
+        return *std::move(made);
     }
-    return "it could not be kept: " + ShownArgument(UnendedLinePath(logPath)) + " to " +
-           ShownArgument(UnendedLinePath(logPath, MAX_UNENDED_LINE_FILES)) +
-           " all exist (lines kept before); move them away";
+    return side;
 }
 
 // Copies the log's bytes from `start` to `size`, and a line end, to the side file, durably; why
 // it could not, otherwise (the side file is then taken away again).
 std::optional<std::string> CopyToSideFile(HANDLE log, LONGLONG start, LONGLONG size, const SideFile& side) {
-    constexpr LONGLONG CHUNK = 65536;
-    std::vector<char> buffer(static_cast<std::size_t>(CHUNK));
-    bool ok = true;
-    for (LONGLONG at = start; ok && at < size;) {
-        const auto wanted = static_cast<DWORD>(size - at < CHUNK ? size - at : CHUNK);
+    const auto read = [log](std::int64_t at, char* buffer, std::size_t count) {
+        return ReadAt(log, at, buffer, static_cast<DWORD>(count));
+    };
+    const auto write = [&side](const char* bytes, std::size_t count) {
         DWORD written = 0;
-        ok = ReadAt(log, at, buffer.data(), wanted) &&
-             WriteFile(side.handle, buffer.data(), wanted, &written, nullptr) && written == wanted;
-        at += wanted;
-    }
-    DWORD written = 0;
-    ok = ok && WriteFile(side.handle, "\n", 1, &written, nullptr) && written == 1 && FlushFileBuffers(side.handle);
+        return WriteFile(side.handle, bytes, static_cast<DWORD>(count), &written, nullptr) && written == count;
+    };
+    const bool ok = CopyInChunks(start, size, read, write) && write("\n", 1) && FlushFileBuffers(side.handle);
     const DWORD error = GetLastError();
     CloseHandle(side.handle);
     if (ok) {
