@@ -139,8 +139,7 @@ const std::string CONVERSATION =
 
 TEST(Replay, AWriteThatDiffersStopsAtItsLineWithBothReports) {
     auto session = FromText(CONVERSATION);
-    std::optional<ReadError> stopped;
-    session->SetDepartureHandler([&](const ReadError& departure) { stopped = departure; });
+    const std::optional<ReadError>& stopped = session->departure();
     ReplayHidSystem replay(*session);
     replay.ListInterfacePaths();
     OpenResult opened = replay.Open("p");
