@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lunafer::cli {
+
+// A station's name (--station-name): 1 to 64 bytes of printable UTF-8. Why not, otherwise.
+std::optional<std::string> StationNameMistake(std::string_view name);
+inline constexpr std::size_t MAX_STATION_NAME = 64;
+
+}  // namespace lunafer::cli
