@@ -335,9 +335,6 @@ void ReplaySession::Stop(ReadError departure) {
     diag::Debug(diag::Category::Record, [&] {
         return "replay: stopped at line " + std::to_string(departure_->line) + ": " + departure_->message;
     });
-    if (onDeparture_) {
-        onDeparture_(*departure_);
-    }
     if (windowEvents_) {
         windowEvents_(Departure{*departure_}, 0);
     }

@@ -53,7 +53,6 @@ class ReplaySession {
 public:
     using Sleeper = std::function<void(std::int64_t microseconds)>;
     using WindowEventSink = std::function<void(const WindowEvent& event, std::int64_t delayUs)>;
-    using DepartureHandler = std::function<void(const ReadError& departure)>;
     using Opener = RecordingOpener;
 
     // `speed` scales the recorded waits: 1 as recorded, 2 twice as fast, 0 no waits at all.
@@ -77,11 +76,6 @@ public:
     // A window's thread: no wait of the replay holds it longer than this at once, whatever the
     // speed, so that the window stays responsive.
     void SetLongestSleep(std::int64_t microseconds) { longestSleepUs_ = microseconds; }
-    // Told at once, from inside the program's call that departed: for a program without a window,
-    // which stops there. A window learns of it through its window-event sink instead, and reports
-    // it from its event loop once the call has returned: a box opened inside the call could
-    // deliver an event that closes the device the call is still using.
-    void SetDepartureHandler(DepartureHandler handler) { onDeparture_ = std::move(handler); }
     // Told once when the program first talks past the last line.
     void SetEndHandler(std::function<void()> handler) { onEnd_ = std::move(handler); }
     // Hands over the window events that are due now, then each as its turn comes. Without a sink
@@ -106,6 +100,10 @@ public:
     // True once every line of the file has been played back: the program's own conversation and
     // that of every dongle's turn still going (a turn begins from the program's own).
     bool AllPlayed() const;
+    // Where the replay departed, once it has: every call fails from then on, and the program says
+    // it when it is done (a window, from its event loop, through its window-event sink: a box
+    // opened inside the call could deliver an event that closes the device the call still uses).
+    // Nothing is told from inside the call that departed.
     const std::optional<ReadError>& departure() const { return departure_; }
     double speed() const { return speed_; }
     // Once the program has ended (the station): the first line of the recording it never played,
@@ -166,7 +164,6 @@ private:
     Sleeper sleeper_;
     std::int64_t longestSleepUs_ = 0;  // 0: no limit
     WindowEventSink windowEvents_;
-    DepartureHandler onDeparture_;
     std::function<void()> onEnd_;
 };
 

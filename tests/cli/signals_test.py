@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Ctrl+C (SIGINT) and SIGTERM end lunaferctl alike, also while it is blocked: opening a FIFO as
-the station's log that nobody reads, writing to a standard output whose reader stopped reading,
-and waiting out a long replayed write.
+the station's log that nobody reads, writing to one (or to standard output) whose reader stopped
+reading, and waiting out a long replayed write.
 
 Usage: signals_test.py LUNAFERCTL RECORDINGS_DIR GROUP
 """
@@ -88,6 +88,38 @@ def group_fifo_log():
     check("alike", len(set(results.values())) == 1, f"the signals end it differently: {results!r}")
 
 
+def group_fifo_full():
+    """The station's log is a FIFO whose reader stopped reading: a write blocks once its pipe is full,
+    and the signal ends the station all the same, the record it was writing kept on standard error."""
+    arrivals = 80  # more records than a pipe of one page holds
+    results = {}
+    for name, number in SIGNALS:
+        with tempfile.TemporaryDirectory() as work:
+            fifo = os.path.join(work, "log.csv")
+            os.mkfifo(fifo)
+            process = subprocess.Popen([EXE, "--simulate", "station", "--sim-arrivals", str(arrivals), "--sim-gap", "0",
+                                        "--timeout", "20", "--log", fifo], stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE)
+            reader = os.open(fifo, os.O_RDONLY)
+            fcntl.fcntl(reader, fcntl.F_SETPIPE_SZ, 4096)  # the least a pipe holds: one page
+            try:
+                if not check(name, blocked_in(process.pid, "pipe_write", "anon_pipe_write"), "never blocked writing to the FIFO"):
+                    process.kill()
+                    process.communicate()
+                    continue
+                process.send_signal(number)
+                rc, out, err = ended(process)
+            finally:
+                os.close(reader)
+            checks.expect_run(name, (rc, out, err), 8, out=["Station: paired "],
+                              err=[f"Could not write the log {fifo}: the write waited for a reader that took no more",
+                                   "is not in it"])
+            kept = [line for line in err.splitlines() if line.count(",") >= 4 and fifo not in line]
+            check(name, len(kept) >= 1, f"no record kept on standard error: {err!r}")
+            results[name] = rc
+    check("alike", len(set(results.values())) == 1, f"the signals end it differently: {results!r}")
+
+
 def group_stdout_stalled():
     """The station's standard output is a pipe whose reader stopped reading: a write blocks once the
     pipe is full, and the signal ends the station all the same, saying what it could not print."""
@@ -148,7 +180,8 @@ def group_replay_wait():
     check("alike", len(set(results.values())) == 1, f"the signals end it differently: {results!r}")
 
 
-GROUPS = {"fifo-log": group_fifo_log, "stdout-stalled": group_stdout_stalled, "replay-wait": group_replay_wait}
+GROUPS = {"fifo-log": group_fifo_log, "fifo-full": group_fifo_full, "stdout-stalled": group_stdout_stalled,
+          "replay-wait": group_replay_wait}
 
 if __name__ == "__main__":
     sys.exit(checks.run_group(GROUPS, GROUP))

@@ -7,18 +7,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/cli/platform_spool_file.h"
+#include "cli/platform/open_spool_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace lunafer::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class SpoolFileTest : public ::testing::Test {
 protected:
@@ -47,7 +42,7 @@ TEST_F(SpoolFileTest, LinesGoInWholeAndComeOutInOrderFromTheFront) {
     EXPECT_EQ(std::get<0>(third)->text, "third");
     EXPECT_FALSE(std::get<0>(spool.Read(std::get<0>(third)->next)));  // the end
     ASSERT_FALSE(spool.Clear());
-    EXPECT_EQ(Read(path_), "");
+    EXPECT_EQ(testing::FileText(path_), "");
     EXPECT_FALSE(std::get<0>(spool.Read(0)));
 }
 
@@ -74,8 +69,8 @@ TEST_F(SpoolFileTest, ALastLineCutShortIsKeptAsideAndTheSpoolGoesOn) {
     auto opened = OpenSpoolFile(path_.string());
     ASSERT_TRUE(std::holds_alternative<OpenedSpool>(opened)) << std::get<std::string>(opened);
     EXPECT_EQ(std::get<OpenedSpool>(opened).unendedLineKeptIn, path_.string() + ".unended");
-    EXPECT_EQ(Read(path_), "{\"whole\":1}\n");
-    EXPECT_EQ(Read(path_.string() + ".unended"), "{\"cut sh\n");
+    EXPECT_EQ(testing::FileText(path_), "{\"whole\":1}\n");
+    EXPECT_EQ(testing::FileText(path_.string() + ".unended"), "{\"cut sh\n");
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <QColor>
 #include <QPalette>
 #include <QStyle>
-#include <algorithm>
-#include <cmath>
+
+#include "tests/support/contrast_ratio.h"
 
 namespace lunafer::testing {
 
@@ -17,19 +17,13 @@ inline QPalette DarkPalette() {
                     QColor(0x30, 0x30, 0x30));
 }
 
-// WCAG's relative luminance and contrast ratio.
+// WCAG's relative luminance and contrast ratio of a pixel's colour.
 inline double Luminance(QRgb colour) {
-    const auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
+    return RelativeLuminance(qRed(colour), qGreen(colour), qBlue(colour));
 }
 
 inline double Contrast(QRgb a, QRgb b) {
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return ContrastOfLuminances(Luminance(a), Luminance(b));
 }
 
 // A dark desktop theme as Qt's platform themes give it: the application's palette and style.

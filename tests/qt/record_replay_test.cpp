@@ -3,10 +3,11 @@
 #include <QDir>
 #include <QPushButton>
 
-#include "app/linux/recorded_session.h"
 #include "app/linux/simulation.h"
+#include "app/linux/window_session.h"
 #include "tests/qt/window_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "ui/qt/logging.h"
 #include "ui/resource_ids.h"
 
 namespace lunafer::testing {
@@ -142,14 +143,14 @@ TEST(RecordAndReplay, ASimulatedPairingInTheWindowReplaysToTheSameTexts) {
         QObject actionOwner;
         app::Simulation simulation(&actionOwner);
         ScreenFollower follower(PairUntil(successful, true));
-        EXPECT_EQ(app::RunRecordedWindow(options, simulation.hid(), simulation), 0);
+        EXPECT_EQ(app::RunSession(options, &simulation), 0);
         live = follower.screens;
     }
     app::CommandLine options;
     options.replayFile = file;
     options.replaySpeed = 0;
     ScreenFollower follower(PairUntil(successful, false));
-    EXPECT_EQ(app::RunReplayWindow(options), 0);
+    EXPECT_EQ(app::RunSession(options, nullptr), 0);
 
     EXPECT_EQ(DongleStates(follower.screens).join(u'|').toStdString(),
               "Default|Pairing  Successful !|Pairing...|Pairing  Successful !");
@@ -171,7 +172,7 @@ ShownBox BadReplayBox(const std::string& name, const char* content) {
     options.replayFile = file;
     ShownBox shown;
     CloseNextModal(&shown);
-    EXPECT_EQ(app::RunReplayWindow(options), 2);
+    EXPECT_EQ(app::RunSession(options, nullptr), 2);
     return shown;
 }
 
@@ -211,7 +212,7 @@ TEST(RecordAndReplay, ABoxShowsMarkupFromTheRecordingAsItIs) {
             QTest::keyClick(modal, Qt::Key_Escape);
             return false;
         });
-        EXPECT_EQ(app::RunReplayWindow(options), 2);
+        EXPECT_EQ(app::RunSession(options, nullptr), 2);
         EXPECT_TRUE(shown.text.contains(c.shows)) << shown.text.toStdString();
         EXPECT_EQ(shown.read.toStdString(), shown.text.toStdString());
     }
@@ -232,7 +233,7 @@ TEST(RecordAndReplay, AWindowThatDepartsFromTheRecordingStopsWithExitCode2) {
     options.replayFile = QStringLiteral(LUNAFER_RECORDINGS_DIR "/pair.hidrec");
     options.replaySpeed = 0;
     BoxAnswerer boxes;
-    EXPECT_EQ(app::RunReplayWindow(options), 2);
+    EXPECT_EQ(app::RunSession(options, nullptr), 2);
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("pair.hidrec at line 9: the program wrote")))
         << boxes.texts[0].toStdString();
@@ -265,7 +266,7 @@ TEST(RecordAndReplay, AReplayEndsTheSameAtEverySpeed) {
                     f.Close();
                 }
             });
-            EXPECT_EQ(app::RunReplayWindow(options), 0);
+            EXPECT_EQ(app::RunSession(options, nullptr), 0);
             EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
             ASSERT_FALSE(follower.screens.isEmpty());
             EXPECT_EQ(follower.screens.back()[c.control].toStdString(), c.shows.toStdString());
@@ -273,10 +274,10 @@ TEST(RecordAndReplay, AReplayEndsTheSameAtEverySpeed) {
     }
 }
 
-// The warnings of the program's logging category, while a test runs.
+// The warnings of the recordings' category (lunafer.record), while a test runs.
 QStringList* g_warnings = nullptr;
 void CaptureWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (g_warnings != nullptr && type == QtWarningMsg && QByteArray(context.category) == "lunafer") {
+    if (g_warnings != nullptr && type == QtWarningMsg && QByteArray(context.category) == "lunafer.record") {
         *g_warnings << message;
     }
 }
@@ -308,6 +309,8 @@ TEST(RecordAndReplay, ARecordingThatCannotBeWrittenIsSaidOnceAndAgainAtTheEnd) {
     QStringList warnings;
     g_warnings = &warnings;
     const QtMessageHandler previous = qInstallMessageHandler(CaptureWarnings);
+    qt::QtLogSink sink;  // the program's, as RunLunafer installs it
+    diag::InstallSink(&sink);
     app::CommandLine options(app::Mode::Simulate);
     options.recordFile = file;
     QObject actionOwner;
@@ -326,9 +329,10 @@ TEST(RecordAndReplay, ARecordingThatCannotBeWrittenIsSaidOnceAndAgainAtTheEnd) {
             f.Close();
         }
     });
-    EXPECT_EQ(app::RunRecordedWindow(options, simulation.hid(), simulation), 0);
+    EXPECT_EQ(app::RunSession(options, &simulation), 0);
     EXPECT_TRUE(filled);
     EXPECT_GE(polls, 4);  // it went on polling
+    diag::InstallSink(nullptr);
     qInstallMessageHandler(previous);
     g_warnings = nullptr;
 

@@ -5,6 +5,7 @@
 
 #include "tests/qt/dark_palette.h"
 #include "tests/qt/window_fixture.h"
+#include "tests/support/contrast_ratio.h"
 #include "ui/dialog_template.h"
 #include "ui/qt/about_box.h"
 #include "ui/qt/dialog_units.h"

@@ -10,7 +10,7 @@
 #include "hid/record/recording_reader.h"
 #include "hid/record/recording_writer.h"
 #include "hid/record/replay_session.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 #include "tests/support/temp_folder.h"
 
 #ifndef _WIN32

@@ -11,7 +11,8 @@
 #include "diag/log.h"
 #include "hid/record/recording_line.h"
 #include "hid/record/replay_session.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
+#include "tests/support/captured_lines.h"
 #include "tests/support/temp_folder.h"
 
 #ifdef _WIN32
@@ -26,19 +27,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::TempFolder;
-
-class WarningSink final : public diag::Sink {
-public:
-    WarningSink() { diag::InstallSink(this); }
-    ~WarningSink() override { diag::InstallSink(nullptr); }
-    bool Enabled(diag::Category /*category*/, diag::Level level) const override {
-        return level == diag::Level::Warning;
-    }
-    void Write(diag::Category /*category*/, diag::Level /*level*/, std::string_view line) override {
-        lines.emplace_back(line);
-    }
-    std::vector<std::string> lines;
-};
 
 std::string Hex(const HidReport& report) {
     return HexBytes(report, HID_REPORT_SIZE);
@@ -79,7 +67,7 @@ std::vector<std::int64_t> SleepsOf(double speed, std::int64_t longestUs = 0) {
 }
 
 TEST(ReplayWaits, NoCallWaitsLongerThanTheProgramWouldWaitForIt) {
-    WarningSink warnings;
+    testing::CapturedLines sink;
     // Each call's own bound and a little more, not the hour the file claims; scaled by the speed.
     EXPECT_THAT(SleepsOf(1), ElementsAre(1100000, 130000, 100));
     EXPECT_THAT(SleepsOf(0.01), ElementsAre(110000000, 13000000, 10000));
@@ -87,9 +75,9 @@ TEST(ReplayWaits, NoCallWaitsLongerThanTheProgramWouldWaitForIt) {
     // A window's thread sleeps no longer than a poll period at once, however slow the replay.
     EXPECT_THAT(SleepsOf(0.01, 400000), ElementsAre(400000, 400000, 10000));
     // Said once a replay, naming the first such line.
-    ASSERT_EQ(warnings.lines.size(), 4u);
-    EXPECT_THAT(warnings.lines[0], HasSubstr("line 4 says the call took 3600.000 s"));
-    EXPECT_THAT(warnings.lines[0], HasSubstr("the program waits at most 1.000 s for it"));
+    ASSERT_EQ(sink.warnings().size(), 4u);
+    EXPECT_THAT(sink.warnings()[0], HasSubstr("line 4 says the call took 3600.000 s"));
+    EXPECT_THAT(sink.warnings()[0], HasSubstr("the program waits at most 1.000 s for it"));
 }
 
 TEST(ReplayWaits, TheArithmeticOfAnySpeedStaysInRange) {
