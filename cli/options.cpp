@@ -344,7 +344,8 @@ std::string HelpText() {
            R"(
 Exit codes:
   0    success
-  1    device error: listing or I/O failed, or the dongle was pulled out
+  1    device error: listing or I/O failed, or the dongle was pulled out;
+       or standard output could not be written
   2    usage: bad arguments, a recording that cannot be read, or one the command departs from
   3    no dongle found (or none at the --device path)
   4    permission: the dongle's device node may not be opened

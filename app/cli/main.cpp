@@ -1,6 +1,9 @@
 // lunaferctl's composition root: options -> plan -> host -> HID stack -> command (or station).
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -21,7 +24,9 @@
 using namespace lunafer;
 using namespace lunafer::cli;
 
-int main(int argc, char** argv) {
+namespace {
+
+int RunLunaferctl(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     StdioConsole console;
     const std::variant<Options, UsageError> parsed = ParseArguments(arguments);
@@ -68,4 +73,25 @@ int main(int argc, char** argv) {
         return ToInt(ExitCode::Usage);
     }
     return code;
+}
+
+// Output that a stream could not take is said on standard error (should it take it), and the
+// run did not succeed: a script or a service manager sees it by the exit code.
+int SayLostOutput(int code) {
+    bool lostAny = false;
+    for (const auto& [stream, name] : {std::pair{Stream::Out, "standard output"}, {Stream::Err, "standard error"}}) {
+        if (const std::optional<LostText> lost = TextNotWritten(stream)) {
+            lostAny = true;
+            const std::string lines = lost->lines == 1 ? "1 line was" : std::to_string(lost->lines) + " lines were";
+            WriteText(Stream::Err, "lunaferctl: Could not write to " + std::string(name) + ": " + lost->why + "; " +
+                                       lines + " left out of it.\n");
+        }
+    }
+    return lostAny && code == ToInt(ExitCode::Ok) ? ToInt(ExitCode::DeviceError) : code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return SayLostOutput(RunLunaferctl(argc, argv));
 }

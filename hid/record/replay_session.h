@@ -91,6 +91,7 @@ public:
     std::int64_t NowUs(std::uint32_t stream = 0) const;
     // When the conversation's next call began in the recording (its end less what it waited), or
     // its clock when that is later or no call is left: where a dongle's turn took its next step.
+    // Never, for a turn the live station stopped before its first step (BeginStream).
     std::int64_t NextCallUs(std::uint32_t stream) const;
     bool ended() const { return main().ended; }
     // True once every line of the program's own conversation has been played back (or the
@@ -110,7 +111,9 @@ public:
     // the dongles' threads may have taken a step after it that the replay's turns do not take.
     std::optional<ReadError> LeftUnplayed();
 
-    // Starts dongle `stream`'s conversation where the program's own stands now; ends it.
+    // Starts dongle `stream`'s conversation where the program's own stands now; ends it. A turn
+    // that the recording holds no line of departs, unless the program's own conversation has
+    // nothing left: the live station stopped it before its first step, and it takes none here.
     void BeginStream(std::uint32_t stream);
     void EndStream(std::uint32_t stream);
 
@@ -127,6 +130,7 @@ private:
         std::int64_t nowUs = 0;
         bool ended = false;  // talked past its last line
         bool anyOpened = false;
+        bool stoppedBeforeItsFirstStep = false;  // a turn the recording holds no line of (BeginStream)
         // Where the last line that answered a call ends: window events after it may have been
         // handed on ahead of their time.
         RecordingReader::Resumed answered;

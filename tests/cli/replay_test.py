@@ -274,6 +274,37 @@ def group_station():
             rc, _, stderr = station_replay(bad)
             check(name, rc == code and why in stderr, f"exit {rc}: {stderr!r}")
 
+        # A dongle more in a listing: the station begins a turn the recording holds no line of.
+        # Begun before another listing, that is a departure; begun by the station's last listing,
+        # the live station stopped it before its first step, and it ends `interrupted` here too.
+        stray = "/dev/hidraw-sim9#vid_1fc9&pid_e8d8&mi_02"
+        own = [i for i, line in enumerate(lines) if line.startswith("L: ") and line.split()[2] == "ok"]
+        found = next(i for i in own if int(lines[i].split()[3]) > 0)
+        last = [i for i in own if i < interrupt][-1]
+
+        def with_stray(listing):
+            fields = lines[listing].split()
+            fields[3] = str(int(fields[3]) + 1)
+            return " ".join(fields + [stray]) + "\n"
+
+        departing = list(lines)
+        departing[found] = with_stray(found)
+        departing[interrupt:interrupt] = [f"D: {at} removal\n", f"L: {at} ok 0\n"]
+        turn = int(lines[found].split()[3]) + 1
+        stopped = list(lines)
+        stopped[last] = with_stray(last)
+        for name, edited, code, why in (
+                ("turn not held", departing, 2, f"at line {found + 1}: the station began a dongle's turn @{turn} "
+                 "here, but the recording holds no line of it"),
+                ("stopped before its first step", stopped, 0, "")):
+            bad = os.path.join(work, name.replace(" ", "-") + ".hidrec")
+            with open(bad, "w", encoding="ascii") as out:
+                out.write("".join(edited))
+            rc, stdout, stderr = station_replay(bad)
+            strays = [line.split("  ")[1] for line in stdout.splitlines() if stray in line]
+            check(name, rc == code and why in stderr and strays == ([] if code else ["interrupted"]),
+                  f"exit {rc}: {strays!r} {stderr!r}")
+
 
 def shared_folder(work):
     """A folder that everyone may write to, sticky, as /tmp is."""

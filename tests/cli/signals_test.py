@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Ctrl+C (SIGINT) and SIGTERM end lunaferctl alike, also while it is blocked: opening a FIFO as
-the station's log that nobody reads, writing to one whose reader stopped reading, and waiting out a
-long replayed write.
+the station's log that nobody reads, writing to one (or to standard output) whose reader stopped
+reading, and waiting out a long replayed write.
 
 Usage: signals_test.py LUNAFERCTL RECORDINGS_DIR GROUP
 """
@@ -54,14 +54,17 @@ def stderr_until(process, text):
 
 
 def ended(process):
-    """(exit code, stdout, stderr) of a process that must end within the bound; None past it."""
+    """(exit code, stdout, stderr) of a process that must end within the bound; None past it. A
+    stream that is not the test's pipe reads as empty."""
+    def text(stream):
+        return (stream or b"").decode(errors="replace")
     try:
         out, err = process.communicate(timeout=BOUND_S)
-        return process.returncode, out.decode(errors="replace"), err.decode(errors="replace")
+        return process.returncode, text(out), text(err)
     except subprocess.TimeoutExpired:
         process.kill()
         out, err = process.communicate()
-        return None, out.decode(errors="replace"), err.decode(errors="replace") + "\n[still running]"
+        return None, text(out), text(err) + "\n[still running]"
 
 
 def group_fifo_log():
@@ -117,6 +120,36 @@ def group_fifo_full():
     check("alike", len(set(results.values())) == 1, f"the signals end it differently: {results!r}")
 
 
+def group_stdout_stalled():
+    """The station's standard output is a pipe whose reader stopped reading: a write blocks once the
+    pipe is full, and the signal ends the station all the same, saying what it could not print."""
+    arrivals = 80  # more outcome lines than a pipe of one page holds
+    results = {}
+    for name, number in SIGNALS:
+        reader, writer = os.pipe()
+        fcntl.fcntl(writer, fcntl.F_SETPIPE_SZ, 4096)  # the least a pipe holds: one page
+        try:
+            process = subprocess.Popen([EXE, "--simulate", "station", "--sim-arrivals", str(arrivals), "--sim-gap", "0",
+                                        "--timeout", "20"], stdout=writer, stderr=subprocess.PIPE)
+            os.close(writer)
+            writer = None
+            if not check(name, blocked_in(process.pid, "pipe_write", "anon_pipe_write"), "never blocked writing"):
+                process.kill()
+                process.communicate()
+                continue
+            process.send_signal(number)
+            rc, _, err = ended(process)
+        finally:
+            os.close(reader)
+            if writer is not None:
+                os.close(writer)
+        checks.expect_run(name, (rc, "", err), 1,
+                          err=["Could not write to standard output: its reader took nothing more after the stop "
+                               "(Ctrl+C or SIGTERM);", "left out of it."])
+        results[name] = rc
+    check("alike", len(set(results.values())) == 1, f"the signals end it differently: {results!r}")
+
+
 def group_replay_wait():
     """A replayed write that took a second, at a hundredth of the speed: a signal ends the wait."""
     with open(os.path.join(RECORDINGS, "info.hidrec"), encoding="ascii") as source:
@@ -147,7 +180,8 @@ def group_replay_wait():
     check("alike", len(set(results.values())) == 1, f"the signals end it differently: {results!r}")
 
 
-GROUPS = {"fifo-log": group_fifo_log, "fifo-full": group_fifo_full, "replay-wait": group_replay_wait}
+GROUPS = {"fifo-log": group_fifo_log, "fifo-full": group_fifo_full, "stdout-stalled": group_stdout_stalled,
+          "replay-wait": group_replay_wait}
 
 if __name__ == "__main__":
     sys.exit(checks.run_group(GROUPS, GROUP))

@@ -14,32 +14,6 @@
 namespace lunafer::testing {
 namespace {
 
-// WCAG's relative luminance and contrast ratio.
-double Luminance(QRgb colour) {
-    return RelativeLuminance(qRed(colour), qGreen(colour), qBlue(colour));
-}
-
-double Contrast(QRgb a, QRgb b) {
-    return ContrastOfLuminances(Luminance(a), Luminance(b));
-}
-
-// A dark desktop theme as Qt's platform themes give it: the application's palette and style.
-class DarkDesktop {
-public:
-    DarkDesktop() : palette_(QApplication::palette()), style_(QApplication::style()->name()) {
-        QApplication::setPalette(DarkPalette());
-        QApplication::setStyle(QStringLiteral("Fusion"));
-    }
-    ~DarkDesktop() {
-        QApplication::setStyle(style_);
-        QApplication::setPalette(palette_);
-    }
-
-private:
-    QPalette palette_;
-    QString style_;
-};
-
 // The window made under a dark desktop theme, on a virtual dongle; text drawn without
 // antialiasing where the font allows, so that most glyph pixels carry the text's own colour.
 class DarkThemeTest : private DarkDesktop, public WindowTest {

@@ -263,6 +263,65 @@ TEST(ReplayStation, LinesTheStationNeverPlayedAreADeparture) {
     }
 }
 
+// A turn the recording holds no line of: begun by a listing the station made before others, the
+// station went another way (another --timeout, an edited file); begun by its last listing, the
+// live station stopped it before its thread took a step, and the replay's turn takes none either.
+TEST(ReplayStation, ATurnTheRecordingDoesNotHoldIsADepartureUnlessTheStationStoppedRightThen) {
+    const std::string beforeAnother =
+        "V: 2 lunaferctl 1.0.0.4 linux\n"                 // 1
+        "L: 000000.000100 ok 2 p q\n"                     // 2
+        "O: 000000.000200 @1 1 p ok\n"                    // 3
+        "E: 000000.200300 @1 1 200 200000 timed-out 0\n"  // 4
+        "D: 000000.500000 removal\n"                      // 5
+        "L: 000000.500100 ok 1 q\n";                      // 6
+    {
+        ReplaySession session(TextOpener(beforeAnother), 0);
+        ReplayHidSystem own(session);
+        own.ListInterfacePaths();
+        ReplayHidSystem first(session, 1);
+        EXPECT_FALSE(session.departure());
+        ReplayHidSystem second(session, 2);
+        ASSERT_TRUE(session.departure());
+        EXPECT_EQ(session.departure()->line, 2u);
+        EXPECT_FALSE(session.departure()->cut);
+        EXPECT_THAT(session.departure()->message,
+                    HasSubstr("the station began a dongle's turn @2 here, but the recording holds no line of it"));
+    }
+    const std::string lastListing =
+        "V: 2 lunaferctl 1.0.0.4 linux\n"                // 1
+        "L: 000000.000100 ok 1 p\n"                      // 2
+        "O: 000000.000200 @1 1 p ok\n"                   // 3
+        "D: 000000.300000 arrival\n"                     // 4
+        "L: 000000.800000 ok 2 p q\n"                    // 5
+        "U: 000000.800100 interrupt\n"                   // 6
+        "E: 000000.800200 @1 1 30 30000 timed-out 0\n";  // 7
+    {
+        ReplaySession session(TextOpener(lastListing), 0);
+        session.SetWindowEventSink([](const WindowEvent&, std::int64_t) {});
+        ReplayHidSystem own(session);
+        own.ListInterfacePaths();
+        ReplayHidSystem first(session, 1);
+        ASSERT_TRUE(first.Open("p").device);
+        own.ListInterfacePaths();
+        ReplayHidSystem second(session, 2);
+        EXPECT_FALSE(session.departure());
+        EXPECT_EQ(session.NextCallUs(2), std::numeric_limits<std::int64_t>::max()) << "it would take a step";
+        EXPECT_FALSE(session.LeftUnplayed());
+    }
+    // Cut before its lines: the turn reaches the cut, as every conversation does.
+    {
+        ReplaySession session(TextOpener(beforeAnother + "E: 000000.6"), 0);
+        ReplayHidSystem own(session);
+        own.ListInterfacePaths();
+        ReplayHidSystem second(session, 2);
+        EXPECT_FALSE(session.departure());
+        EXPECT_FALSE(second.Open("q").device);
+        ASSERT_TRUE(session.departure());
+        EXPECT_TRUE(session.departure()->cut);
+        EXPECT_EQ(session.departure()->line, 7u);
+    }
+}
+
 TEST(ReplayStation, AStationThatRanToACutSaysSo) {
     ReplaySession session(TextOpener("V: 2 lunaferctl 1.0.0.4 linux\nL: 000000.000100 ok 0\nL: 000000.4"), 0);
     ReplayHidSystem own(session);

@@ -1,7 +1,10 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cli/platform/terminal.h"
@@ -15,6 +18,17 @@ namespace lunafer::cli {
 namespace {
 
 std::atomic<bool> interrupted{false};
+
+// What a pipe or file has not taken: from its first failure on, every text is left out.
+struct Lost {
+    std::atomic<int> failure{0};  // an errno
+    std::atomic<std::size_t> lines{0};
+};
+Lost losses[2];
+
+Lost& LostOf(Stream stream) {
+    return losses[stream == Stream::Out ? 0 : 1];
+}
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
@@ -52,8 +66,22 @@ void WriteText(Stream stream, std::string_view utf8) {
         return;
     }
     std::FILE* file = stream == Stream::Out ? stdout : stderr;
-    std::fwrite(utf8.data(), 1, utf8.size(), file);
-    std::fflush(file);
+    Lost& lost = LostOf(stream);
+    if (lost.failure == 0 &&
+        (std::fwrite(utf8.data(), 1, utf8.size(), file) != utf8.size() || std::fflush(file) != 0)) {
+        lost.failure = errno != 0 ? errno : EIO;
+    }
+    if (lost.failure != 0) {
+        lost.lines += static_cast<std::size_t>(std::count(utf8.begin(), utf8.end(), '\n'));
+    }
+}
+
+std::optional<LostText> TextNotWritten(Stream stream) {
+    const Lost& lost = LostOf(stream);
+    if (lost.failure == 0) {
+        return std::nullopt;
+    }
+    return LostText{lost.lines, std::strerror(lost.failure)};
 }
 
 void InstallInterruptHandler() {
