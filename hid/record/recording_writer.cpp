@@ -40,11 +40,18 @@ std::string ThisPlatform() {
 std::variant<std::unique_ptr<RecordingWriter>, std::string> RecordingWriter::Create(const std::filesystem::path& file,
                                                                                     const Header& header,
                                                                                     MicrosecondClock clock) {
+    // What to do, where a file of the user's choice cannot be written.
+    const std::string advice = " Give --record a file that may be written.";
     auto output = FileOutput::Create(file);
     if (const auto* error = std::get_if<std::string>(&output)) {
-        return "Cannot write the recording " + file.string() + ": " + *error + ".";
+        return "Cannot write the recording " + file.string() + ": " + *error + "." + advice;
     }
-    return Create(std::move(std::get<std::unique_ptr<FileOutput>>(output)), file.string(), header, std::move(clock));
+    auto created =
+        Create(std::move(std::get<std::unique_ptr<FileOutput>>(output)), file.string(), header, std::move(clock));
+    if (auto* error = std::get_if<std::string>(&created)) {
+        *error += advice;
+    }
+    return created;
 }
 
 std::variant<std::unique_ptr<RecordingWriter>, std::string> RecordingWriter::Create(

@@ -1,7 +1,8 @@
-// The POSIX log file and names planted in a shared folder (/tmp): a symbolic link or a file that
-// another user put there is refused, and nothing it leads to is written; the user's own links
-// are followed; a pipe stays usable and is never cut. Where another user's entries cannot be made
-// (not root), those cases are skipped.
+// The rule for names planted in a shared folder (/tmp, files/trusted_path.h), and the POSIX log
+// file by it: a symbolic link or a file that another user put there is refused, and nothing it
+// leads to is written; the user's own links are followed; a pipe stays usable and is never cut.
+// Where another user's entries cannot be made (not root), those cases are skipped. The recording's
+// file, by the same rule: tests/record/recording_writer_test.cpp.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +15,7 @@
 #include <string>
 
 #include "cli/platform/open_log_file.h"
-#include "cli/platform/posix/trusted_path.h"
+#include "files/trusted_path.h"
 #include "tests/support/temp_folder.h"
 
 namespace lunafer::cli {
@@ -31,6 +32,7 @@ void Write(const fs::path& file, const std::string& bytes) {
 }
 
 TEST(TrustedInFolder, OnlyTheUsersOrTheFolderOwnersEntriesInASharedFolder) {
+    using files::TrustedInFolder;
     const uid_t user = 1000, owner = 0, other = 1001;
     const struct {
         mode_t folder;

@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <unistd.h>
+
 #include <QDir>
 #include <QPushButton>
+#include <filesystem>
 
 #include "app/linux/simulation.h"
 #include "app/linux/window_session.h"
@@ -224,6 +226,42 @@ TEST(RecordAndReplay, ABidiControlInTheFilesNameIsShownEscaped) {
     const ShownBox shown = BadReplayBox("bad\u202Ecerdih.exe", "L: 000000.000001 ok 0\n");
     EXPECT_TRUE(shown.text.contains(QStringLiteral("bad\\u202Ecerdih.exe, line 1: "))) << shown.text.toStdString();
     EXPECT_FALSE(shown.text.contains(QChar(0x202E))) << shown.text.toStdString();
+}
+
+// Run as root, `lunafer --simulate --record` on a link that another user planted in a shared
+// folder (/tmp), on a system whose protected_symlinks is off too: a box says why it is refused, the
+// program ends with 2, and the file the link leads to is as it was.
+TEST(RecordAndReplay, ALinkPlantedInASharedFolderIsRefusedInABox) {
+    const TempFolder folder;
+    const std::filesystem::path shared = folder.path() / "shared";
+    std::filesystem::create_directory(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    const std::filesystem::path victim = folder.path() / "victim";
+    {
+        QFile out(QString::fromStdString(victim.string()));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("root secret\n");
+    }
+    const std::filesystem::path link = shared / "session.hidrec";
+    std::filesystem::create_symlink(victim, link);
+    const uid_t nobody = ::geteuid() == 65534 ? 65533 : 65534;
+    if (::lchown(link.c_str(), nobody, nobody) != 0) {
+        GTEST_SKIP() << "another user's link cannot be made here (needs root)";
+    }
+    app::CommandLine options(app::Mode::Simulate);
+    options.recordFile = QString::fromStdString(link.string());
+    QObject actionOwner;
+    app::Simulation simulation(&actionOwner);
+    ShownBox shown;
+    CloseNextModal(&shown);
+    EXPECT_EQ(app::RunSession(options, &simulation), 2);
+    EXPECT_EQ(shown.icon, QMessageBox::Critical);
+    EXPECT_EQ(shown.text.toStdString(),
+              "Cannot write the recording " + link.string() + ": " + link.string() +
+                  " is a symbolic link that another user (uid " + std::to_string(nobody) +
+                  ") put in a folder that everyone may write to, so it may lead anywhere: it is not followed. Give "
+                  "--record a file that may be written.");
+    EXPECT_EQ(FileText(victim), "root secret\n");
 }
 
 // Without the recorded click the window polls where the recording entered pairing mode: the

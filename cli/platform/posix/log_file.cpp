@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/platform/open_log_file.h"
-#include "cli/platform/posix/trusted_path.h"
 #include "cli/platform/terminal.h"
+#include "files/for_writing.h"
 #include "text/shown_text.h"
 
 namespace lunafer::cli {
@@ -184,11 +184,11 @@ struct SideFile {
 std::variant<SideFile, std::string> CreateSideFile(const std::string& logPath) {
     SideFile side{-1, {}, {}};
     std::optional<std::string> made = MakeSideFile(logPath, [&side](const std::string& name) -> SideFileAttempt {
-        auto followed = FollowTrustedLinks(name, false);
+        auto followed = files::FollowTrustedLinks(name, false);
         if (const auto* refused = std::get_if<std::string>(&followed)) {
             return {SideFileAttempt::Result::Failed, *refused};
         }
-        side.opened = std::get<FollowedPath>(followed).path;
+        side.opened = std::get<files::FollowedPath>(followed).path;
         side.fd = ::open(side.opened.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
         if (side.fd >= 0) {
             side.name = name;
@@ -228,8 +228,8 @@ struct LastLine {
 // Moves a last line without a line end out of the log (`fd`, a locked regular file; `status`, its
 // state) to a side file; why the log cannot be used, otherwise. Only the user's own file is cut,
 // and never one reached through /proc: standard output's file is the output's, not the log's.
-std::variant<LastLine, std::string> MoveUnendedLine(int fd, const struct stat& status, const FollowedPath& followed,
-                                                    const std::string& logPath) {
+std::variant<LastLine, std::string> MoveUnendedLine(int fd, const struct stat& status,
+                                                    const files::FollowedPath& followed, const std::string& logPath) {
     if (status.st_size == 0 || followed.kernelFollows) {
         return LastLine{};
     }
@@ -272,29 +272,17 @@ std::variant<LastLine, std::string> MoveUnendedLine(int fd, const struct stat& s
 }  // namespace
 
 std::variant<OpenedLog, std::string> OpenLogFile(const std::string& path) {
-    auto followedOrNot = FollowTrustedLinks(path, true);
-    if (const auto* refused = std::get_if<std::string>(&followedOrNot)) {
-        return *refused;
+    auto opened = files::OpenForWriting(path, files::Writing::Append);
+    if (auto* refused = std::get_if<std::string>(&opened)) {
+        return std::move(*refused);
     }
-    const FollowedPath& followed = std::get<FollowedPath>(followedOrNot);
-    const int fd =
-        ::open(followed.path.c_str(),
-               O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | (followed.kernelFollows ? 0 : O_NOFOLLOW), 0644);
-    if (fd < 0) {
-        return ErrnoText(errno);
-    }
+    const files::FileForWriting& file = std::get<files::FileForWriting>(opened);
+    const int fd = file.fd;
     const auto refuse = [fd](std::string why) {
         ::close(fd);
         return std::variant<OpenedLog, std::string>(std::move(why));
     };
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        return refuse(ErrnoText(errno));
-    }
-    if (std::optional<std::string> planted = PlantedFileRefusal(followed, status)) {
-        return refuse(*planted);
-    }
-    const bool regular = S_ISREG(status.st_mode);
+    const bool regular = S_ISREG(file.status.st_mode);
     std::optional<std::string> keptIn;
     if (regular) {
         // Under the lock: another station may be appending.
@@ -302,17 +290,17 @@ std::variant<OpenedLog, std::string> OpenLogFile(const std::string& path) {
         if (std::optional<std::string> failure = lock.Failure()) {
             return refuse(*failure);
         }
+        struct stat status {};
         if (::fstat(fd, &status) != 0) {
             return refuse(ErrnoText(errno));
         }
-        auto lastLine = MoveUnendedLine(fd, status, followed, path);
+        auto lastLine = MoveUnendedLine(fd, status, file.followed, path);
         if (auto* why = std::get_if<std::string>(&lastLine)) {
             return refuse(std::move(*why));
         }
         keptIn = std::get<LastLine>(lastLine).keptIn;
     }
-    const bool mayCut = regular && !followed.kernelFollows && status.st_uid == ::geteuid();
-    return OpenedLog{std::make_unique<PosixLogFile>(fd, regular, mayCut), keptIn};
+    return OpenedLog{std::make_unique<PosixLogFile>(fd, regular, file.mayCut), keptIn};
 }
 
 }  // namespace lunafer::cli

@@ -9,6 +9,7 @@
 
 #include "cli/platform/open_log_file.h"
 #include "cli/platform/open_spool_file.h"
+#include "files/trusted_path.h"
 #include "text/shown_text.h"
 
 namespace lunafer::cli {
@@ -75,12 +76,18 @@ private:
     std::unique_ptr<LogFile> appends_;
 };
 
-// Makes `folder` and those above it that are missing, for this user only.
+// Makes `folder` and those above it that are missing, for this user only. Each is made where the
+// path leads by then, never through a link that another user planted in a shared folder on the
+// way (files/trusted_path.h): a name planted after a look is seen at the next part's.
 std::optional<std::string> MakeFolders(const std::string& folder) {
     for (std::size_t at = 1; at <= folder.size(); ++at) {
         if (at == folder.size() || folder[at] == '/') {
             const std::string part = folder.substr(0, at);
-            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            auto followed = files::FollowTrustedLinks(part, true);
+            if (auto* refused = std::get_if<std::string>(&followed)) {
+                return std::move(*refused);
+            }
+            if (::mkdir(std::get<files::FollowedPath>(followed).path.c_str(), 0700) != 0 && errno != EEXIST) {
                 return "the folder " + ShownArgument(part) + " cannot be made: " + ErrnoText(errno);
             }
         }
@@ -97,9 +104,15 @@ std::variant<OpenedSpool, std::string> OpenSpoolFile(const std::string& path) {
             return *error;
         }
     }
-    // Made for this user only, never through a symbolic link, and held by one station: the lock
-    // comes before the log's open, which may cut a line cut short from its end.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+    // Made for this user only, never through a symbolic link (nor a folder's that another user
+    // planted), and held by one station: the lock comes before the log's open, which may cut a
+    // line cut short from its end.
+    auto followed = files::FollowTrustedLinks(path, false);
+    if (auto* refused = std::get_if<std::string>(&followed)) {
+        return std::move(*refused);
+    }
+    const files::FollowedPath& place = std::get<files::FollowedPath>(followed);
+    const int fd = ::open(place.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
     if (fd < 0) {
         return errno == ELOOP ? std::string("it is a symbolic link, which a spool may not be") : ErrnoText(errno);
     }
@@ -107,6 +120,10 @@ std::variant<OpenedSpool, std::string> OpenSpoolFile(const std::string& path) {
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
         return std::string("it is not a regular file");
+    }
+    if (std::optional<std::string> planted = files::PlantedFileRefusal(place, status)) {
+        ::close(fd);
+        return *std::move(planted);
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;

@@ -1,4 +1,4 @@
-#include "cli/platform/posix/trusted_path.h"
+#include "files/trusted_path.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@
 
 #include "text/shown_text.h"
 
-namespace lunafer::cli {
+namespace lunafer::files {
 namespace {
 
 // As many links as the kernel follows in one path.
@@ -165,4 +165,4 @@ std::optional<std::string> PlantedFileRefusal(const FollowedPath& followed, cons
     return std::nullopt;
 }
 
-}  // namespace lunafer::cli
+}  // namespace lunafer::files

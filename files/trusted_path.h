@@ -7,11 +7,12 @@
 #include <string>
 #include <variant>
 
-namespace lunafer::cli {
+namespace lunafer::files {
 
-// Paths that lunaferctl writes to on a POSIX system, taken apart so that a name planted in a
-// shared folder (/tmp) never makes it write where its user did not mean, even where the system
-// turned the kernel's own protections (protected_symlinks, protected_regular) off.
+// Paths that a program writes to by the name its user gave, on a POSIX system, taken apart so that
+// a name planted in a shared folder (/tmp) never makes it write where its user did not mean, even
+// where the system turned the kernel's own protections (protected_symlinks, protected_regular) off.
+// for_writing.h opens a file by this rule.
 
 // A folder that everyone may write to and whose sticky bit is set (/tmp): anyone may put a name
 // in it, and only its owner may take it out again.
@@ -39,4 +40,4 @@ std::variant<FollowedPath, std::string> FollowTrustedLinks(const std::string& pa
 // other names (anyone's hard link to a file of the user's elsewhere).
 std::optional<std::string> PlantedFileRefusal(const FollowedPath& followed, const struct stat& file);
 
-}  // namespace lunafer::cli
+}  // namespace lunafer::files
