@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Ctrl+C (SIGINT) and SIGTERM end lunaferctl alike, also while it is blocked: opening a FIFO as
-the station's log that nobody reads, writing to one (or to standard output) whose reader stopped
+the station's log that nobody reads, writing to one (or to standard output or error) whose reader stopped
 reading, and waiting out a long replayed write.
 
 Usage: signals_test.py LUNAFERCTL RECORDINGS_DIR GROUP
@@ -150,6 +150,35 @@ def group_stdout_stalled():
     check("alike", len(set(results.values())) == 1, f"the signals end it differently: {results!r}")
 
 
+def group_stderr_stalled():
+    """The station's standard error (its --verbose lines) is a pipe whose reader stopped reading: a
+    write blocks once the pipe is full, and the signal ends the station all the same, its summary
+    printed."""
+    results = {}
+    for name, number in SIGNALS:
+        reader, writer = os.pipe()
+        fcntl.fcntl(writer, fcntl.F_SETPIPE_SZ, 4096)  # the least a pipe holds: one page
+        try:
+            process = subprocess.Popen([EXE, "--verbose", "--simulate", "station", "--sim-arrivals", "80",
+                                        "--sim-gap", "0", "--timeout", "20"], stdout=subprocess.PIPE, stderr=writer)
+            os.close(writer)
+            writer = None
+            if not check(name, blocked_in(process.pid, "pipe_write", "anon_pipe_write"), "never blocked writing"):
+                process.kill()
+                process.communicate()
+                continue
+            process.send_signal(number)
+            rc, out, err = ended(process)
+        finally:
+            os.close(reader)
+            if writer is not None:
+                os.close(writer)
+        # What standard error could not take makes the run fail, as for standard output.
+        checks.expect_run(name, (rc, out, err), 1, out=["Station: paired "])
+        results[name] = rc
+    check("alike", len(set(results.values())) == 1, f"the signals end it differently: {results!r}")
+
+
 def group_replay_wait():
     """A replayed write that took a second, at a hundredth of the speed: a signal ends the wait."""
     with open(os.path.join(RECORDINGS, "info.hidrec"), encoding="ascii") as source:
@@ -181,7 +210,7 @@ def group_replay_wait():
 
 
 GROUPS = {"fifo-log": group_fifo_log, "fifo-full": group_fifo_full, "stdout-stalled": group_stdout_stalled,
-          "replay-wait": group_replay_wait}
+          "stderr-stalled": group_stderr_stalled, "replay-wait": group_replay_wait}
 
 if __name__ == "__main__":
     sys.exit(checks.run_group(GROUPS, GROUP))
