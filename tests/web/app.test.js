@@ -290,7 +290,11 @@ test(
         });
         cleanups.push(() => served.kill());
         const address = await new Promise((resolve, reject) => {
-            served.stdout.once('data', (line) => resolve(String(line).match(/http:\/\/\S+/)[0]));
+            // The server listens on 127.0.0.1 only, and Node.js 18's fetch tries only the first
+            // address of "localhost" (::1 on Debian), where a browser tries both.
+            served.stdout.once('data', (line) =>
+                resolve(String(line).match(/http:\/\/\S+/)[0].replace('//localhost:', '//127.0.0.1:')),
+            );
             served.once('exit', (code) => reject(new Error(`scripts/serve-web ended with ${code}`)));
         });
         const headers = (await fetch(address)).headers;
