@@ -221,6 +221,8 @@ test(
         await controlled(page);
         assert.deepEqual(await servedHashes(page), v2, "every file is the new version's");
         assert.ok((await page.content()).includes('<!-- version 2 -->'));
+        const cacheNames = await page.evaluate(() => caches.keys());
+        assert.equal(cacheNames.length, 1, `the old version's cache is dropped: ${cacheNames}`);
 
         // A third build whose upload is half done (one file is not the one its worker lists): its
         // install fails, and nothing of it is used.
@@ -242,6 +244,81 @@ test(
         });
         assert.deepEqual(outcome, { state: 'redundant', waiting: false });
         assert.deepEqual(await servedHashes(page), v2);
+        assert.deepEqual(problems, []);
+    },
+);
+
+// Two builds of the site on one host, each in a folder of its own (one origin, two scopes), and
+// caches from before a cache was named by its scope.
+test(
+    'two sites on one origin keep their own offline copies: a worker drops only its own old caches',
+    { timeout: 90_000 },
+    async () => {
+        const b = await browser();
+        const root = fs.mkdtempSync(path.join(os.tmpdir(), 'lunafer-sites-'));
+        for (const folder of ['a', 'b']) {
+            fs.mkdirSync(path.join(root, folder));
+            for (const file of [...FILES, 'service-worker.js']) {
+                fs.copyFileSync(path.join(SITE, file), path.join(root, folder, file));
+            }
+        }
+        newVersion(path.join(root, 'b'), 'site b');
+        const server = await serveDirectory(root);
+        cleanups.push(async () => {
+            await server.close();
+            fs.rmSync(root, { recursive: true, force: true });
+        });
+        const { page, problems } = await appPage(b);
+        // A's and c's caches of an earlier build, as named before: the first holds only a's files.
+        await page.goto(`${server.url}a/lunafer.svg`);
+        await page.evaluate(async (base) => {
+            for (const [name, files] of [
+                ['lunafer-00000000000000aa', ['a/index.html', 'a/lunafer.css']],
+                ['lunafer-00000000000000cc', ['c/index.html', 'c/lunafer.css']],
+                ['lunafer-000000000000000c', ['a/index.html', 'a/c/index.html']],
+            ]) {
+                const cache = await caches.open(name);
+                for (const file of files) {
+                    await cache.put(new URL(file, base).href, new Response('old'));
+                }
+            }
+        }, server.url);
+        // Each site in turn, until its worker has taken over (and dropped what it drops).
+        const activated = () =>
+            page.evaluate(async () => {
+                const worker = (await navigator.serviceWorker.ready).active;
+                await new Promise((resolve) => {
+                    const done = () => worker.state === 'activated' && resolve();
+                    worker.addEventListener('statechange', done);
+                    done();
+                });
+                return true;
+            });
+        for (const site of ['a/', 'b/']) {
+            await page.goto(server.url + site, { waitUntil: 'load' });
+            await shown(page);
+            await activated();
+        }
+        await server.close();
+        await page.setOfflineMode(true);
+        const failed = [];
+        page.on('requestfailed', (r) => failed.push(r.url()));
+        for (const site of ['a/', 'b/']) {
+            await page.goto(server.url + site, { waitUntil: 'load' }).catch((e) => failed.push(`${site}: ${e.message}`));
+            try {
+                await shown(page);
+            } catch (e) {
+                await saveShot(page, `offline-${site.slice(0, 1)}`);
+                throw new Error(`${site} does not start offline: ${e.message}`);
+            }
+            await controlled(page);
+        }
+        assert.ok((await page.content()).includes('<!-- site b -->'), "b's own build");
+        assert.deepEqual(failed, []);
+        const kept = await page.evaluate(() => caches.keys());
+        assert.ok(!kept.includes('lunafer-00000000000000aa'), `a's old cache is dropped: ${kept}`);
+        assert.ok(kept.includes('lunafer-00000000000000cc'), `c's old cache is kept: ${kept}`);
+        assert.ok(kept.includes('lunafer-000000000000000c'), `a cache that holds c's files too is kept: ${kept}`);
         assert.deepEqual(problems, []);
     },
 );
