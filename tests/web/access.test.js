@@ -237,6 +237,36 @@ pageTest(
 );
 
 pageTest(
+    'the focus moved between a box closing and its close event stays where the user moved it',
+    { setup: [['addDongle', 'a', { present: false }]] },
+    async (s) => {
+        await s.waitForText(ID.STATUS, TEXT.disconnected);
+        await tabTo(s, `${CONTROL}[data-control-id="${ID.ENTER_PAIRING}"]`);
+        await s.page.keyboard.press('Enter');
+        assert.equal((await s.waitForBox()).text, TEXT.notConnected);
+        // The box closes at once and says so in a task of its own: the user opens the window menu
+        // before that, as a quick Tab and Enter do.
+        const after = await s.peek(
+            async (open, menuButton, menu) => {
+                const box = document.querySelector(open);
+                const closed = new Promise((resolve) => box.addEventListener('close', resolve, { once: true }));
+                box.querySelector('button').click();
+                document.querySelector(menuButton).click();
+                await closed;
+                const list = document.querySelector(menu);
+                return { menuOpen: list.getClientRects().length > 0, focusInMenu: list.contains(document.activeElement) };
+            },
+            BOX.open,
+            MENU_BUTTON,
+            MENU,
+        );
+        assert.deepEqual(after, { menuOpen: true, focusInMenu: true });
+        await s.page.keyboard.press('Escape');
+        await s.waitFor((b) => document.activeElement.matches(b), [MENU_BUTTON], { what: 'Escape to close the menu' });
+    },
+);
+
+pageTest(
     'the keyboard alone: the menu opens, moves and closes, and the About box opens from it and closes',
     { setup: DONGLE },
     async (s) => {
