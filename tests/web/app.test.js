@@ -79,6 +79,18 @@ const shown = (page) =>
 const controlled = (page) =>
     page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10_000 });
 
+// The page's service worker has taken over (and dropped what it drops).
+const activated = (page) =>
+    page.evaluate(async () => {
+        const worker = (await navigator.serviceWorker.ready).active;
+        await new Promise((resolve) => {
+            const done = () => worker.state === 'activated' && resolve();
+            worker.addEventListener('statechange', done);
+            done();
+        });
+        return true;
+    });
+
 const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
 const hashesOf = (dir) => Object.fromEntries(FILES.map((f) => [f, sha256(fs.readFileSync(path.join(dir, f)))]));
 
@@ -185,6 +197,35 @@ test(
 );
 
 test(
+    'what the app asks its host for: after the first visit the whole site once more, then at each start service-worker.js alone',
+    { timeout: 60_000 },
+    async () => {
+        const b = await browser();
+        const { server } = await servedCopy();
+        const { page, problems } = await appPage(b);
+        await page.goto(server.url, { waitUntil: 'load' });
+        await shown(page);
+        await activated(page);
+        const asked = (file) => server.requests.filter((p) => p === `/${file}`).length;
+        assert.deepEqual(
+            FILES.filter((f) => asked(f) === 0),
+            [],
+            'the worker keeps every file, so it downloads those the page did not need',
+        );
+        assert.equal(asked('lunafer-core.wasm'), 2, 'the program is downloaded twice, by the page and by its worker');
+
+        const before = server.requests.length;
+        const checked = server.requested('/service-worker.js');
+        await page.reload({ waitUntil: 'load' });
+        await shown(page);
+        await controlled(page);
+        await checked;
+        assert.deepEqual(server.requests.slice(before), ['/service-worker.js'], 'a start asks whether there is a new version');
+        assert.deepEqual(problems, []);
+    },
+);
+
+test(
     "an update: taken whole on the user's word, never mixed; a version with a file not as listed is not taken",
     { timeout: 90_000 },
     async () => {
@@ -283,21 +324,11 @@ test(
                 }
             }
         }, server.url);
-        // Each site in turn, until its worker has taken over (and dropped what it drops).
-        const activated = () =>
-            page.evaluate(async () => {
-                const worker = (await navigator.serviceWorker.ready).active;
-                await new Promise((resolve) => {
-                    const done = () => worker.state === 'activated' && resolve();
-                    worker.addEventListener('statechange', done);
-                    done();
-                });
-                return true;
-            });
+        // Each site in turn, until its worker has taken over.
         for (const site of ['a/', 'b/']) {
             await page.goto(server.url + site, { waitUntil: 'load' });
             await shown(page);
-            await activated();
+            await activated(page);
         }
         await server.close();
         await page.setOfflineMode(true);
