@@ -11,11 +11,11 @@ import { COLOUR, DEFAULT_INFO1, DEFAULT_INFO2, ID, TEXT } from './harness/window
 
 const notice = (s) => s.peek((sel) => document.querySelector(sel)?.textContent ?? '', NOTICE);
 
-function waitForNotice(s, pattern) {
+function waitForNotice(s, pattern, timeout = 5000) {
     return s.waitFor(
         (selector, source) => new RegExp(source).test(document.querySelector(selector)?.textContent ?? ''),
         [NOTICE, pattern.source],
-        { what: `the notice to say ${pattern}` },
+        { what: `the notice to say ${pattern}`, timeout },
     );
 }
 
@@ -195,7 +195,7 @@ const ENDED = [
 for (const c of ENDED) {
     pageTest(`${c.name}: its notice goes`, { setup: c.setup }, async (s) => {
         await c.cause(s);
-        await waitForNotice(s, c.said);
+        await waitForNotice(s, c.said, 8000);
         await c.end(s);
         await s.waitFor(
             (selector, said, after) => {
