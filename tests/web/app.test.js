@@ -91,6 +91,17 @@ const activated = (page) =>
         return true;
     });
 
+// A first visit of a copy of the site, until its service worker has taken over.
+async function firstVisit() {
+    const b = await browser();
+    const site = await servedCopy();
+    const { page, problems } = await appPage(b);
+    await page.goto(site.server.url, { waitUntil: 'load' });
+    await shown(page);
+    await activated(page);
+    return { ...site, page, problems };
+}
+
 const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
 const hashesOf = (dir) => Object.fromEntries(FILES.map((f) => [f, sha256(fs.readFileSync(path.join(dir, f)))]));
 
@@ -173,12 +184,7 @@ test(
     'offline: once loaded, a reload with the host gone and no network starts the window',
     { timeout: 60_000 },
     async () => {
-        const b = await browser();
-        const { server } = await servedCopy();
-        const { page, problems } = await appPage(b);
-        await page.goto(server.url, { waitUntil: 'load' });
-        await shown(page);
-        await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+        const { server, page, problems } = await firstVisit();
         await server.close();
         await page.setOfflineMode(true);
         const failed = [];
@@ -200,12 +206,7 @@ test(
     'what the app asks its host for: after the first visit the whole site once more, then at each start service-worker.js alone',
     { timeout: 60_000 },
     async () => {
-        const b = await browser();
-        const { server } = await servedCopy();
-        const { page, problems } = await appPage(b);
-        await page.goto(server.url, { waitUntil: 'load' });
-        await shown(page);
-        await activated(page);
+        const { server, page, problems } = await firstVisit();
         const asked = (file) => server.requests.filter((p) => p === `/${file}`).length;
         assert.deepEqual(
             FILES.filter((f) => asked(f) === 0),
@@ -229,13 +230,8 @@ test(
     "an update: taken whole on the user's word, never mixed; a version with a file not as listed is not taken",
     { timeout: 90_000 },
     async () => {
-        const b = await browser();
-        const { dir, server } = await servedCopy();
+        const { dir, server, page, problems } = await firstVisit();
         const v1 = hashesOf(dir);
-        const { page, problems } = await appPage(b);
-        await page.goto(server.url, { waitUntil: 'load' });
-        await shown(page);
-        await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
         await page.reload({ waitUntil: 'load' });
         await controlled(page);
         assert.deepEqual(await servedHashes(page), v1);
