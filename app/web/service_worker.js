@@ -1,7 +1,7 @@
 // Lunafer's service worker: the whole site kept in one cache per build and scope, so that the page
 // starts with no network and never from two builds at once, and builds in two folders of one host
-// keep theirs. The site's build writes the version and the
-// files, each with its SHA-256 (app/web/write_service_worker.cmake).
+// keep theirs. The site's build writes the version and the files, each with its SHA-256
+// (app/web/write_service_worker.cmake).
 //   - Installing fetches every file past the HTTP cache and checks each against its hash; a file
 //     that fails (the host half-way through a new upload, say) fails the whole install, and the
 //     version in use stays.
@@ -16,7 +16,7 @@ const FILES = [
 ];
 const SCOPE = self.registration.scope;
 const CACHE_PREFIX = 'lunafer-';
-// The version has no space, and a URL none either.
+// Neither the version nor a URL has a space: the name splits at its first one.
 const CACHE = `${CACHE_PREFIX}${VERSION} ${SCOPE}`;
 // How a cache was named before it had its scope: by the version alone.
 const UNSCOPED_CACHE = /^lunafer-[0-9a-f]{16}$/;
