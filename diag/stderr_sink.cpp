@@ -23,6 +23,10 @@ void StderrSink::Write(Category category, Level level, std::string_view line) {
     }
     const std::string text = Format(category, line);
     const std::lock_guard lock(mutex_);
+    if (write_) {
+        write_(text);
+        return;
+    }
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
 }

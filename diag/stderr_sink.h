@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -12,7 +13,11 @@ namespace lunafer::diag {
 // of every category when `debug` is set (--verbose). Lines from several threads never mix.
 class StderrSink : public Sink {
 public:
-    explicit StderrSink(bool debug) : debug_(debug) {}
+    // How a line reaches standard error: a program's own way with it (lunaferctl's gives up on a
+    // reader that stopped reading once Ctrl+C came), else fwrite.
+    using Writer = std::function<void(std::string_view text)>;
+
+    explicit StderrSink(bool debug, Writer write = {}) : debug_(debug), write_(std::move(write)) {}
 
     bool Enabled(Category category, Level level) const override;
     void Write(Category category, Level level, std::string_view line) override;
@@ -22,6 +27,7 @@ public:
 
 private:
     const bool debug_;
+    const Writer write_;
     std::mutex mutex_;
 };
 

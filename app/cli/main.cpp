@@ -35,8 +35,9 @@ int RunLunaferctl(int argc, char** argv) {
         return ToInt(ExitCode::Usage);
     }
     const Options& options = std::get<Options>(parsed);
-    // Warnings always, and with --verbose every layer's debug lines, on standard error only.
-    static diag::StderrSink sink(options.verbose);
+    // Warnings always, and with --verbose every layer's debug lines, on standard error only: as
+    // the rest of it, so a reader that stopped reading holds no end past Ctrl+C or SIGTERM.
+    static diag::StderrSink sink(options.verbose, [](std::string_view text) { WriteText(Stream::Err, text); });
     diag::InstallSink(&sink);
 
     if (options.command == Command::Help || options.command == Command::Version) {

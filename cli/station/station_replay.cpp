@@ -23,9 +23,12 @@ ReplayStationTime::ReplayStationTime(record::ReplaySession& session, Clock& real
             events_.emplace_back((session_.NowUs() + 999) / 1000, event);
         }
     });
+
+    session_.SetProgramClock([this] { return nowMs_ * 1000; });
 }
 
 ReplayStationTime::~ReplayStationTime() {
+    session_.SetProgramClock({});
     session_.SetWindowEventSink({});
 }
 
@@ -49,6 +52,13 @@ bool ReplayStationTime::Interrupted() {
 }
 
 void ReplayStationTime::Wait(int ms) {
+    TakeNext(ms);
+    // A listing of the recording that no look of the station's asks for would hold the events
+    // after it back for ever.
+    session_.WaitedUntil(nowMs_ * 1000);
+}
+
+void ReplayStationTime::TakeNext(int ms) {
     const std::int64_t until = nowMs_ + std::max(ms, 0);
     // The events waiting here came before the station's next listing in the recording. A device
     // event that came just after the end of this wait was taken in before that listing all the

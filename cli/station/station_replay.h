@@ -15,8 +15,9 @@ namespace lunafer::cli {
 // recording's own: it moves on as the station waits, and only so (paced to the real clock by the
 // replay's speed; at speed 0 at once); the recorded device events come at their recorded times.
 // The station ends where the user's recorded Ctrl+C came, where the recording has nothing more to
-// play, or where it departs from the recording; a real Ctrl+C ends it too. Each dongle's turn runs on an InlineRunner
-// no earlier than its own conversation's time (ReplaySession::NowUs of its number).
+// play, or where it departs from the recording (a listing of its own that it has not made a
+// second past its time, too); a real Ctrl+C ends it too. Each dongle's turn runs on an
+// InlineRunner no earlier than its own conversation's time (ReplaySession::NowUs of its number).
 class ReplayStationTime final : public Clock, public DeviceEvents {
 public:
     ReplayStationTime(record::ReplaySession& session, Clock& real, double speed);
@@ -33,6 +34,8 @@ public:
 
 private:
     void AdvanceTo(std::int64_t ms);
+    // Waits `ms`, or up to the next recorded event within it, and hands that over.
+    void TakeNext(int ms);
 
     record::ReplaySession& session_;
     Clock& real_;

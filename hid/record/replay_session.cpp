@@ -206,6 +206,19 @@ void ReplaySession::BeginStream(std::uint32_t stream) {
                                              "--timeout and --repeat it was recorded with)"});
 }
 
+void ReplaySession::WaitedUntil(std::int64_t nowUs) {
+    const Conversation& own = main();
+    const auto* numbered = std::get_if<NumberedEvent>(&own.cursor->next());
+    if (departure_ || own.ended || numbered == nullptr || std::holds_alternative<LeftOut>(numbered->event.body) ||
+        nowUs - numbered->event.offsetUs <= MISSED_CALL_US) {
+        return;  // a cut stops the replay when a call reaches it
+    }
+    Stop(ReadError{numbered->line, "the recording has " + std::string(LineKind(numbered->event.body)) + " at " +
+                                       Seconds(numbered->event.offsetUs) + ", but at " + Seconds(nowUs) +
+                                       " the station still waits without it: it went another way (give the "
+                                       "station the --timeout and --repeat it was recorded with)"});
+}
+
 void ReplaySession::EndStream(std::uint32_t stream) {
     if (stream != 0) {
         streams_.erase(stream);
@@ -377,10 +390,43 @@ std::optional<ReadError> ReplaySession::CutAt(const Conversation& conversation) 
     return std::nullopt;
 }
 
-void ReplaySession::ReachEnd(Conversation& conversation) {
+std::optional<NumberedEvent> ReplaySession::InterruptAfter(const Conversation& conversation) const {
+    std::unique_ptr<std::istream> in = open_();
+    if (!in) {
+        return std::nullopt;
+    }
+    ReplayCursor own(std::move(in), 0, conversation.answered);
+    for (;;) {
+        const auto* numbered = std::get_if<NumberedEvent>(&own.next());
+        if (numbered == nullptr || std::holds_alternative<LeftOut>(numbered->event.body)) {
+            return std::nullopt;
+        }
+        if (std::holds_alternative<UserInterrupt>(numbered->event.body)) {
+            return *numbered;
+        }
+        own.Advance();
+    }
+}
+
+void ReplaySession::ReachEnd(Conversation& conversation, std::string_view call) {
     if (std::optional<ReadError> cut = CutAt(conversation)) {
         Stop(*std::move(cut));
         return;
+    }
+    if (conversation.stream != 0) {
+        const std::int64_t callUs = programNowUs_ ? programNowUs_() : conversation.nowUs;
+        if (const std::optional<NumberedEvent> interrupt = InterruptAfter(conversation);
+            interrupt && callUs + WAIT_OVERRUN_US < interrupt->event.offsetUs) {
+            Stop(ReadError{conversation.answered.line,
+                           "the dongle's turn @" + std::to_string(conversation.stream) + " ends here, but at " +
+                               Seconds(callUs) + " the station " + std::string(call) +
+                               " again, while the recording, which holds every call of a turn, goes on to the "
+                               "user's interrupt at " +
+                               Seconds(interrupt->event.offsetUs) + " (line " + std::to_string(interrupt->line) +
+                               "): it went another way (give the station the --timeout and --repeat it was "
+                               "recorded with)"});
+            return;
+        }
     }
     EndAsUnplug(conversation);
 }
@@ -395,7 +441,7 @@ const T* ReplaySession::Expect(Conversation& conversation, std::string_view call
     }
     const auto* numbered = std::get_if<NumberedEvent>(&conversation.cursor->next());
     if (numbered == nullptr || std::holds_alternative<LeftOut>(numbered->event.body)) {
-        ReachEnd(conversation);
+        ReachEnd(conversation, call);
         return nullptr;
     }
     const auto* line = std::get_if<T>(&numbered->event.body);

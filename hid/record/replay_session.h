@@ -23,6 +23,10 @@ std::int64_t AtSpeed(std::int64_t us, double speed);
 // moment after its bound.
 inline constexpr std::int64_t WAIT_OVERRUN_US = 100000;
 
+// How far the program's own clock may pass a recorded call of its own conversation that it has not
+// made: its reckoning puts a step a moment earlier than the live run took it, never later.
+inline constexpr std::int64_t MISSED_CALL_US = 1000000;
+
 // The program went another way than the recording, at this line.
 struct Departure {
     ReadError at;
@@ -49,6 +53,12 @@ using WindowEvent = std::variant<DeviceEvent, ButtonClick, UserInterrupt, Depart
 // the program gave the call, and a little more (a wait that ended by its bound overran it a
 // little): a file cannot hold the program for an hour on a call it bounds to a second. The first
 // such line is named in a warning.
+//
+// A live station records every call of a dongle's turn until the user's interrupt: a turn's call
+// past its last line, more than WAIT_OVERRUN_US before a recorded interrupt that comes after it,
+// departs (the turn went on where the live one had ended). Nearer the interrupt the live thread
+// may have been stopped before the call, and without one the file stops where the recording
+// did (the station was killed, the disk filled up): there the dongle is unplugged.
 class ReplaySession {
 public:
     using Sleeper = std::function<void(std::int64_t microseconds)>;
@@ -76,6 +86,9 @@ public:
     // A window's thread: no wait of the replay holds it longer than this at once, whatever the
     // speed, so that the window stays responsive.
     void SetLongestSleep(std::int64_t microseconds) { longestSleepUs_ = microseconds; }
+    // The program's own clock on the recording's time (the station's), by which a turn's call past
+    // its last line is placed against the recorded interrupt; without it, the turn's own clock.
+    void SetProgramClock(std::function<std::int64_t()> nowUs) { programNowUs_ = std::move(nowUs); }
     // Told once when the program first talks past the last line.
     void SetEndHandler(std::function<void()> handler) { onEnd_ = std::move(handler); }
     // Hands over the window events that are due now, then each as its turn comes. Without a sink
@@ -110,6 +123,12 @@ public:
     // as a departure, or the cut it stopped at. Lines after the recorded interrupt do not count:
     // the dongles' threads may have taken a step after it that the replay's turns do not take.
     std::optional<ReadError> LeftUnplayed();
+
+    // The program waits at `nowUs` on its own clock, with no call: a call of its own conversation
+    // that the recording has well before then (more than MISSED_CALL_US) is a departure. The
+    // program went another way, and nothing after that line would ever be handed over (the
+    // station's listing that no look of its own asks for).
+    void WaitedUntil(std::int64_t nowUs);
 
     // Starts dongle `stream`'s conversation where the program's own stands now; ends it. A turn
     // that the recording holds no line of departs, unless the program's own conversation has
@@ -148,8 +167,11 @@ private:
     void AfterCall();
     void Wait(std::size_t line, std::int64_t recordedUs, int timeoutMs);
     void Depart(const Conversation& conversation, std::string message);
-    // The conversation has nothing more to play: an unplug, or the stop at a cut.
-    void ReachEnd(Conversation& conversation);
+    // The conversation has nothing more to play: an unplug, the stop at a cut, or a turn's
+    // departure before the recorded interrupt.
+    void ReachEnd(Conversation& conversation, std::string_view call);
+    // The first user's interrupt of the file after where `conversation` has played to.
+    std::optional<NumberedEvent> InterruptAfter(const Conversation& conversation) const;
     static std::optional<ReadError> CutAt(const Conversation& conversation);
     void Stop(ReadError departure);
     void EndAsUnplug(Conversation& conversation);
@@ -165,6 +187,7 @@ private:
     std::int64_t longestSleepUs_ = 0;  // 0: no limit
     WindowEventSink windowEvents_;
     std::function<void()> onEnd_;
+    std::function<std::int64_t()> programNowUs_;
 };
 
 // The HID system port over a replay session: the program's own conversation, or dongle

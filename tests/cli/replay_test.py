@@ -209,13 +209,15 @@ def group_strangers():
     check("hour wait", time.monotonic() - started < 30, "took too long")
 
 
-def recorded_station(file, arrivals):
-    """A station's recording of `arrivals` virtual dongles, each to its outcome, then Ctrl+C; its output."""
-    process = subprocess.Popen([EXE, "--simulate", "station", "--sim-arrivals", str(arrivals), "--sim-gap", "0",
-                                "--timeout", "2", "--record", file], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               text=True)
+def recorded_station(file, arrivals, *options, outcomes=None, gap_ms=0):
+    """A station's recording of `arrivals` virtual dongles, each to its outcome, then Ctrl+C; its
+    output. Without arrivals, of the virtual dongle plugged in all along, until `outcomes` came."""
+    plugging = ["--sim-arrivals", str(arrivals), "--sim-gap", str(gap_ms)] if arrivals else []
+    process = subprocess.Popen([EXE, "--simulate", "station", *plugging, "--timeout", "2", "--record", file,
+                                *options], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    wanted = outcomes or arrivals
     outcomes = []
-    while len(outcomes) < arrivals:
+    while len(outcomes) < wanted:
         line = process.stdout.readline()
         if not line:
             break
@@ -225,10 +227,10 @@ def recorded_station(file, arrivals):
     return outcomes + rest.splitlines(keepends=True)
 
 
-def station_replay(file, stdin=subprocess.DEVNULL):
-    done = subprocess.run([EXE, "station", "--replay", file, "--replay-speed", "0", "--timeout", "2"], stdin=stdin,
-                          capture_output=True, text=True, timeout=60)
-    return done.returncode, done.stdout, done.stderr
+def station_replay(file, stdin=subprocess.DEVNULL, timeout_s=2):
+    """A replay to its end; one still running after checks.RUN_LIMIT_S is stopped, and gives no exit code."""
+    return checks.run([EXE, "station", "--replay", file, "--replay-speed", "0", "--timeout", str(timeout_s)],
+                      stdin=stdin)
 
 
 def group_station():
@@ -304,6 +306,45 @@ def group_station():
             strays = [line.split("  ")[1] for line in stdout.splitlines() if stray in line]
             check(name, rc == code and why in stderr and strays == ([] if code else ["interrupted"]),
                   f"exit {rc}: {strays!r} {stderr!r}")
+
+
+def group_another_way():
+    """A listing of the station's own that the replayed station never asks for (a line too many, or
+    a --repeat it is not given) is a departure there, not a replay that waits for ever; so is a
+    dongle's turn that goes on past its lines long before the recorded interrupt (another
+    --timeout), not a dongle pulled out."""
+    with tempfile.TemporaryDirectory() as work:
+        once = os.path.join(work, "once.hidrec")
+        recorded_station(once, 2)
+        with open(once, encoding="ascii") as recording:
+            lines = recording.read().splitlines(keepends=True)
+        interrupt = next(i for i, line in enumerate(lines) if line.startswith("U: ") and "interrupt" in line)
+        extra = list(lines)
+        extra[interrupt:interrupt] = [f"L: {lines[interrupt].split()[1]} ok 0\n"]
+        with open(once, "w", encoding="ascii") as out:
+            out.write("".join(extra))
+
+        repeated = os.path.join(work, "repeated.hidrec")
+        recorded_station(repeated, None, "--repeat", outcomes=2)
+        with open(repeated, encoding="ascii") as recording:
+            lines = recording.read().splitlines(keepends=True)
+        first_turn_ends = max(i for i, line in enumerate(lines) if " @1 " in line)
+        again = next(i for i, line in enumerate(lines)
+                     if i > first_turn_ends and line.startswith("L: ") and line.split()[2] == "ok")
+        # The first dongle times out while the second is paired on, long before the interrupt.
+        timed_out = os.path.join(work, "timed-out.hidrec")
+        recorded_station(timed_out, 2, "--sim-pairing", "never", gap_ms=1500)
+        with open(timed_out, encoding="ascii") as recording:
+            lines = recording.read().splitlines(keepends=True)
+        last = max(i for i, line in enumerate(lines) if " @1 " in line)
+        for name, file, timeout_s, why in (
+                ("a listing too many", once, 2, f"at line {interrupt + 1}: the recording has a listing (L:) at "),
+                ("recorded with --repeat", repeated, 2, f"at line {again + 1}: the recording has a listing (L:) at "),
+                ("another --timeout", timed_out, 3, f"at line {last + 1}: the dongle's turn @1 ends here, but at ")):
+            rc, stdout, stderr = station_replay(file, timeout_s=timeout_s)
+            check(name, rc == 2 and why in stderr and
+                  "(give the station the --timeout and --repeat it was recorded with)" in stderr and
+                  "pulled-out" not in stdout, f"exit {rc}: {stdout!r} {stderr!r}")
 
 
 def shared_folder(work):
@@ -397,7 +438,7 @@ def group_outputs():
 
 GROUPS = {"roundtrip": group_roundtrip, "recordings": group_recordings, "speeds": group_speeds,
           "departure": group_departure, "badfiles": group_badfiles, "cut": group_cut, "strangers": group_strangers,
-          "station": group_station, "planted": group_planted, "outputs": group_outputs}
+          "station": group_station, "another-way": group_another_way, "planted": group_planted, "outputs": group_outputs}
 
 if __name__ == "__main__":
     sys.exit(checks.run_group(GROUPS, GROUP))

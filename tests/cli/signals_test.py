@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Ctrl+C (SIGINT) and SIGTERM end lunaferctl alike, also while it is blocked: opening a FIFO as
-the station's log that nobody reads, writing to one (or to standard output) whose reader stopped
+the station's log that nobody reads, writing to one (or to standard output or error) whose reader stopped
 reading, and waiting out a long replayed write.
 
 Usage: signals_test.py LUNAFERCTL RECORDINGS_DIR GROUP
@@ -120,33 +120,59 @@ def group_fifo_full():
     check("alike", len(set(results.values())) == 1, f"the signals end it differently: {results!r}")
 
 
+def signalled_while_stalled(name, number, args, stream):
+    """Runs lunaferctl with `stream` ("stdout" or "stderr") a pipe of one page that nobody reads,
+    and gives it the signal once it blocks writing there: (exit code, stdout, stderr) of the end,
+    the stalled stream's empty; None when it never blocked."""
+    reader, writer = os.pipe()
+    fcntl.fcntl(writer, fcntl.F_SETPIPE_SZ, 4096)  # the least a pipe holds: one page
+    streams = {"stdout": subprocess.PIPE, "stderr": subprocess.PIPE, stream: writer}
+    try:
+        process = subprocess.Popen([EXE, *args], **streams)
+        os.close(writer)
+        writer = None
+        if not check(name, blocked_in(process.pid, "pipe_write", "anon_pipe_write"), "never blocked writing"):
+            process.kill()
+            process.communicate()
+            return None
+        process.send_signal(number)
+        return ended(process)
+    finally:
+        os.close(reader)
+        if writer is not None:
+            os.close(writer)
+
+
 def group_stdout_stalled():
     """The station's standard output is a pipe whose reader stopped reading: a write blocks once the
     pipe is full, and the signal ends the station all the same, saying what it could not print."""
     arrivals = 80  # more outcome lines than a pipe of one page holds
     results = {}
     for name, number in SIGNALS:
-        reader, writer = os.pipe()
-        fcntl.fcntl(writer, fcntl.F_SETPIPE_SZ, 4096)  # the least a pipe holds: one page
-        try:
-            process = subprocess.Popen([EXE, "--simulate", "station", "--sim-arrivals", str(arrivals), "--sim-gap", "0",
-                                        "--timeout", "20"], stdout=writer, stderr=subprocess.PIPE)
-            os.close(writer)
-            writer = None
-            if not check(name, blocked_in(process.pid, "pipe_write", "anon_pipe_write"), "never blocked writing"):
-                process.kill()
-                process.communicate()
-                continue
-            process.send_signal(number)
-            rc, _, err = ended(process)
-        finally:
-            os.close(reader)
-            if writer is not None:
-                os.close(writer)
-        checks.expect_run(name, (rc, "", err), 1,
+        run = signalled_while_stalled(name, number, ["--simulate", "station", "--sim-arrivals", str(arrivals),
+                                                     "--sim-gap", "0", "--timeout", "20"], "stdout")
+        if run is None:
+            continue
+        checks.expect_run(name, run, 1,
                           err=["Could not write to standard output: its reader took nothing more after the stop "
                                "(Ctrl+C or SIGTERM);", "left out of it."])
-        results[name] = rc
+        results[name] = run[0]
+    check("alike", len(set(results.values())) == 1, f"the signals end it differently: {results!r}")
+
+
+def group_stderr_stalled():
+    """The station's standard error (its --verbose lines) is a pipe whose reader stopped reading: a
+    write blocks once the pipe is full, and the signal ends the station all the same, its summary
+    printed."""
+    results = {}
+    for name, number in SIGNALS:
+        run = signalled_while_stalled(name, number, ["--verbose", "--simulate", "station", "--sim-arrivals", "80",
+                                                     "--sim-gap", "0", "--timeout", "20"], "stderr")
+        if run is None:
+            continue
+        # What standard error could not take makes the run fail, as for standard output.
+        checks.expect_run(name, run, 1, out=["Station: paired "])
+        results[name] = run[0]
     check("alike", len(set(results.values())) == 1, f"the signals end it differently: {results!r}")
 
 
@@ -181,7 +207,7 @@ def group_replay_wait():
 
 
 GROUPS = {"fifo-log": group_fifo_log, "fifo-full": group_fifo_full, "stdout-stalled": group_stdout_stalled,
-          "replay-wait": group_replay_wait}
+          "stderr-stalled": group_stderr_stalled, "replay-wait": group_replay_wait}
 
 if __name__ == "__main__":
     sys.exit(checks.run_group(GROUPS, GROUP))

@@ -232,7 +232,8 @@ const std::string STATION =
     "E: 000000.200400 @1 1 30 30000 timed-out 0\n"    // 6
     "D: 000000.500000 removal\n"                      // 7
     "L: 000000.500100 @1 ok 1 q\n"                    // 8
-    "L: 000000.500200 ok 1 q\n";                      // 9
+    "L: 000000.500200 ok 1 q\n"                       // 9
+    "U: 000001.000000 interrupt\n";                   // 10
 
 std::function<std::unique_ptr<std::istream>()> TextOpener(const std::string& text) {
     return [text] { return std::make_unique<std::istringstream>(text); };
@@ -264,9 +265,50 @@ TEST(Replay, EachDonglesTurnIsAnsweredFromItsOwnLinesOnItsOwnClock) {
     EXPECT_THAT(events, ElementsAre("device"));
     EXPECT_THAT(*own.ListInterfacePaths(), ElementsAre("q"));
     EXPECT_TRUE(session.AllPlayed());
-    // Past its last line a turn finds its dongle gone, without a departure.
+    // Past its last line, long before the recorded interrupt, a turn went on where the live one
+    // had ended: every call of a turn until the interrupt is in the file.
     EXPECT_EQ(q.device->Read(buffer, 30).status, ReadStatus::Failed);
-    EXPECT_FALSE(session.departure());
+    ASSERT_TRUE(session.departure());
+    EXPECT_EQ(session.departure()->line, 5u);
+    EXPECT_THAT(session.departure()->message,
+                HasSubstr("the dongle's turn @2 ends here, but at 0.200 s the station read from device 2 again, "
+                          "while the recording, which holds every call of a turn, goes on to the user's interrupt "
+                          "at 1.000 s (line 10)"));
+}
+
+TEST(Replay, PastItsLastLineATurnFindsItsDongleGoneWhereTheRecordingEnds) {
+    const std::string stops = STATION.substr(0, STATION.find("U: "));
+    const struct {
+        std::string_view name;
+        std::string text;
+        std::int64_t callUs;    // the station's clock at the call past the last line
+        std::size_t departsAt;  // 0: the dongle is gone, without a departure
+        bool cut;
+    } cases[] = {
+        {"long before the interrupt", STATION, 400000, 5, false},
+        // The live thread may have been stopped by the interrupt before it took this step.
+        {"just before the interrupt", STATION, 950000, 0, false},
+        // Killed, or the disk filled up: the recording stops there.
+        {"a file that stops", stops, 400000, 0, false},
+        {"a cut", stops + "C: 000000.600000 3\n", 400000, 10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplaySession session(TextOpener(c.text), 0);
+        session.SetProgramClock([&] { return c.callUs; });
+        ReplayHidSystem own(session);
+        own.ListInterfacePaths();
+        ReplayHidSystem second(session, 2);
+        OpenResult q = second.Open("q");
+        HidReport buffer{};
+        EXPECT_EQ(q.device->Read(buffer, 200).status, ReadStatus::TimedOut);
+        EXPECT_EQ(q.device->Read(buffer, 200).status, ReadStatus::Failed);
+        EXPECT_EQ(session.departure().has_value(), c.departsAt != 0);
+        if (session.departure()) {
+            EXPECT_EQ(session.departure()->line, c.departsAt);
+            EXPECT_EQ(session.departure()->cut, c.cut);
+        }
+    }
 }
 
 TEST(Replay, ATurnThatDepartsStopsTheReplayAtItsLine) {
