@@ -15,6 +15,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
 from on_xvfb import x_server  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from figures_table import print_table  # noqa: E402
 
 SCREEN = "1280x800x24"
 CAPTION = "Orbek-dongle-Pairing tool-V1.0.0.4"
@@ -182,10 +184,7 @@ def main():
         ("lunaferctl status --simulate: wall time", f"{cli_time * 1000:.1f} ms", "", "< 20 ms"),
         ("lunaferctl status --simulate: peak memory", f"{cli_peak / 1024:.1f} MiB", "", ""),
     ]
-    print("| figure | value | ratio | target |")
-    print("|---|---|---|---|")
-    for row in rows:
-        print("| " + " | ".join(row) + " |")
+    print_table(("figure", "value", "ratio", "target"), rows)
 
 
 if __name__ == "__main__":

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "hid/linux/hidraw_system.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 #include "tests/linux/pty_firmware.h"
 
 extern char** environ;
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         toEnter.push_back(Ms(*enter - start).count());
         lock.unlock();
         // One listing as the station makes it, timed here on the same testbed.
-        lunafer::linux_hid::HidrawSystem system(nullptr);
+        lunafer::linux_hid::HidrawSystem system;
         const Clock::time_point listStart = Clock::now();
         const auto listed = system.ListInterfacePaths();
         const double listMs = Ms(Clock::now() - listStart).count();

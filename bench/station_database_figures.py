@@ -23,6 +23,8 @@ import uuid
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
 import postgres_cluster  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from figures_table import print_table  # noqa: E402
 
 
 def lunaferctl(build):
@@ -143,10 +145,7 @@ def main():
                          f"{per_hour:.2f} MiB per hour", f"{size / max(records, 1):.0f} bytes per record, "
                          f"{records / args.seconds * 3600:.0f} records per hour"))
 
-    print("| figure | value | note |")
-    print("|---|---|---|")
-    for row in rows:
-        print("| " + " | ".join(row) + " |")
+    print_table(("figure", "value", "note"), rows)
 
 
 if __name__ == "__main__":

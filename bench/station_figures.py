@@ -13,6 +13,8 @@ import signal
 import subprocess
 import sys
 import time
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from figures_table import print_table  # noqa: E402
 
 
 def arrival(build, runs):
@@ -68,10 +70,7 @@ def main():
                  f"{cpu / args.seconds * 100:.2f} % of a core"))
     rows.append(("station: 16 virtual dongles pairing at once, peak memory", f"{peak:.1f} MiB", ""))
 
-    print("| figure | value | note |")
-    print("|---|---|---|")
-    for row in rows:
-        print("| " + " | ".join(row) + " |")
+    print_table(("figure", "value", "note"), rows)
 
 
 if __name__ == "__main__":

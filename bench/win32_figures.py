@@ -25,6 +25,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
 from on_xvfb import x_server  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from figures_table import print_table  # noqa: E402
 
 SCREEN = "1280x800x24"
 CAPTION = b"Orbek-dongle-Pairing tool-V1.0.0.4"
@@ -184,10 +186,7 @@ def main():
     args = parser.parse_args()
     log = (lambda line: print(line, file=sys.stderr)) if args.verbose else (lambda line: None)
     rows = windows_rows(args.build, args.pairs, log)
-    print("| figure | value | ratio | target |")
-    print("|---|---|---|---|")
-    for row in rows:
-        print("| " + " | ".join(row) + " |")
+    print_table(("figure", "value", "ratio", "target"), rows)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #include "cli/command_set.h"
 #include "cli/connection.h"
 #include "cli/output.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 #include "text/shown_text.h"
 #include "ui/texts.h"
 

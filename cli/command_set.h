@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/commands.h"
+#include "cli/run_command.h"
 
 // One function per command; RunCommand picks among them.
 namespace lunafer::cli {

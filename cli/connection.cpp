@@ -7,7 +7,7 @@
 namespace lunafer::cli {
 
 Result<Connection> Connect(const Options& options, Context& context) {
-    Result<DongleLink> link = OpenDongle(context.hid, options.device, context.advice);
+    Result<DongleLink> link = OpenDongle(context.hid, options.device);
     if (!link.ok()) {
         return link.failure();
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cli/commands.h"
 #include "cli/dongle_link.h"
 #include "cli/failure.h"
+#include "cli/run_command.h"
 
 namespace lunafer::cli {
 

@@ -7,7 +7,7 @@
 #include "hid/interface_presence.h"
 #include "hid/reply_wait.h"
 #include "hid/report_link.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 #include "text/shown_text.h"
 
 namespace lunafer::cli {
@@ -66,12 +66,9 @@ std::optional<std::string> SelectDevice(const std::vector<std::string>& dongles,
     return byNode;
 }
 
-Failure OpenFailure(const std::string& path, OpenError error, const AccessAdvice& advice) {
+Failure OpenFailure(const std::string& path, OpenError error) {
     switch (error) {
         case OpenError::PermissionDenied:
-            if (advice) {
-                return {ExitCode::Permission, advice(path)};
-            }
             return {ExitCode::Permission, "Cannot open the dongle at " + Quoted(path) +
                                               ": permission denied. Ask for access to the device, then try again."};
         case OpenError::Busy:
@@ -180,7 +177,7 @@ Failure DongleLink::SendFailure(std::string_view command) {
                                        " command. Unplug it, plug it in again and try again."};
 }
 
-Result<DongleLink> OpenDongle(HidSystem& hid, const std::optional<std::string>& device, const AccessAdvice& advice) {
+Result<DongleLink> OpenDongle(HidSystem& hid, const std::optional<std::string>& device) {
     const std::optional<std::vector<std::string>> dongles = ListDongleInterfaces(hid);
     if (!dongles) {
         return ListingFailure();
@@ -209,7 +206,7 @@ Result<DongleLink> OpenDongle(HidSystem& hid, const std::optional<std::string>& 
             worst = {path, opened.error};
         }
     }
-    return OpenFailure(worst->first, worst->second, advice);
+    return OpenFailure(worst->first, worst->second);
 }
 
 }  // namespace lunafer::cli

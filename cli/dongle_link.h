@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/clock.h"
 #include "cli/failure.h"
-#include "hid/clock.h"
 #include "hid/hid_system.h"
 #include "protocol/hid_report.h"
 #include "protocol/info_reply.h"
@@ -16,9 +16,6 @@
 #include "text/device_text.h"
 
 namespace lunafer::cli {
-
-// What to tell a user whose dongle node may not be opened: the node, and how to get access.
-using AccessAdvice = std::function<std::string(const std::string& path)>;
 
 // The interfaces that the path rule takes for the dongle, in the system's order; nullopt when the
 // system cannot list its interfaces.
@@ -28,7 +25,9 @@ std::optional<std::vector<std::string>> ListDongleInterfaces(HidSystem& hid);
 // the first '#' it is (the device node on Linux). Nothing else can be picked.
 std::optional<std::string> SelectDevice(const std::vector<std::string>& dongles, const std::string& wanted);
 
-Failure OpenFailure(const std::string& path, OpenError error, const AccessAdvice& advice);
+// Why the dongle at `path` did not open. A node that may not be opened has been named in a
+// warning already, where the platform knows how to get access (Linux: the udev rule).
+Failure OpenFailure(const std::string& path, OpenError error);
 Failure ListingFailure();
 Failure NoDongleFailure();
 
@@ -81,6 +80,6 @@ private:
 
 // Opens the dongle to use: the one `device` names, or the first present one that opens, as the
 // window picks it.
-Result<DongleLink> OpenDongle(HidSystem& hid, const std::optional<std::string>& device, const AccessAdvice& advice);
+Result<DongleLink> OpenDongle(HidSystem& hid, const std::optional<std::string>& device);
 
 }  // namespace lunafer::cli

@@ -107,7 +107,7 @@ int RunList(const Options& options, Context& context) {
     }
     Emit(context, options, text, json);
 
-    // Advice for every node that could not be opened; the exit code says whether any dongle is usable.
+    // A failure for every node that could not be opened; the exit code says whether any dongle is usable.
     std::optional<Failure> worst;
     bool anyOpened = false;
     for (const Entry& entry : entries) {
@@ -115,7 +115,7 @@ int RunList(const Options& options, Context& context) {
             anyOpened = true;
             continue;
         }
-        Failure failure = OpenFailure(entry.path, entry.openError, context.advice);
+        Failure failure = OpenFailure(entry.path, entry.openError);
         context.console.Err("lunaferctl: " + failure.message + "\n");
         if (!worst || entry.openError == OpenError::PermissionDenied) {
             worst = std::move(failure);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "cli/station/log_target.h"
-#include "cli/station/spool_place.h"
-#include "cli/station/station_record.h"
+#include "cli/log_target.h"
+#include "cli/station_name.h"
+#include "cli/utc_time.h"
 #include "lunafer_version.h"
 #include "options/option_table.h"
 #include "text/shown_text.h"
@@ -100,9 +100,9 @@ const options::Table<Reading>& Table() {
              [](Reading& r, const Value&) { r.options.verbose = true; }},
             {{.name = SIMULATE, .help = "use a virtual dongle instead of the machine's devices"},
              [](Reading& r, const Value&) { r.options.simulate = true; }},
-            {record::RECORD_OPTION, [](Reading& r, const Value& v) { r.options.recordFile = std::string(v.text); }},
-            {record::REPLAY_OPTION, [](Reading& r, const Value& v) { r.options.replayFile = std::string(v.text); }},
-            {record::REPLAY_SPEED_OPTION, [](Reading& r, const Value& v) { r.options.replaySpeed = v.number; }},
+            {stack::RECORD_OPTION, [](Reading& r, const Value& v) { r.options.recordFile = std::string(v.text); }},
+            {stack::REPLAY_OPTION, [](Reading& r, const Value& v) { r.options.replayFile = std::string(v.text); }},
+            {stack::REPLAY_SPEED_OPTION, [](Reading& r, const Value& v) { r.options.replaySpeed = v.number; }},
             {{.name = "--help", .alias = "-h", .help = "show this text"},
              [](Reading& r, const Value&) { r.helpAsked = true; }},
             {{.name = "--version", .help = "show the version"},
@@ -344,7 +344,8 @@ std::string HelpText() {
            R"(
 Exit codes:
   0    success
-  1    device error: listing or I/O failed, or the dongle was pulled out
+  1    device error: listing or I/O failed, or the dongle was pulled out;
+       or standard output could not be written
   2    usage: bad arguments, a recording that cannot be read, or one the command departs from
   3    no dongle found (or none at the --device path)
   4    permission: the dongle's device node may not be opened

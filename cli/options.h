@@ -8,9 +8,9 @@
 #include <variant>
 
 #include "hid/hid_system.h"
-#include "hid/record/record_replay.h"
 #include "hid/sim/simulation_options.h"
 #include "options/option.h"
+#include "stack/stack_options.h"
 
 namespace lunafer::cli {
 
@@ -34,15 +34,15 @@ struct Options {
     int pairTimeoutS = DEFAULT_PAIR_TIMEOUT_S;
     bool simulate = false;
     SimulationOptions sim;
-    std::optional<std::string> logPath;                 // station: append one record per outcome; report: read them
-    std::optional<std::string> stationName;             // station and report: the station's name (else the host's)
-    std::optional<std::int64_t> sinceS;                 // report: the records from then on (seconds since 1970)
-    std::optional<std::int64_t> untilS;                 // report: the records before then
-    bool repeat = false;                                // station: pair a dongle again while it stays plugged in
-    bool verbose = false;                               // every layer's debug lines on standard error
-    std::optional<std::string> recordFile;              // --record: the dongle's conversation goes to this file
-    std::optional<std::string> replayFile;              // --replay: the dongle's side comes from this recording
-    double replaySpeed = record::DEFAULT_REPLAY_SPEED;  // 0: no waits; 1: the recorded waits; 2: half of them
+    std::optional<std::string> logPath;                // station: append one record per outcome; report: read them
+    std::optional<std::string> stationName;            // station and report: the station's name (else the host's)
+    std::optional<std::int64_t> sinceS;                // report: the records from then on (seconds since 1970)
+    std::optional<std::int64_t> untilS;                // report: the records before then
+    bool repeat = false;                               // station: pair a dongle again while it stays plugged in
+    bool verbose = false;                              // every layer's debug lines on standard error
+    std::optional<std::string> recordFile;             // --record: the dongle's conversation goes to this file
+    std::optional<std::string> replayFile;             // --replay: the dongle's side comes from this recording
+    double replaySpeed = stack::DEFAULT_REPLAY_SPEED;  // 0: no waits; 1: the recorded waits; 2: half of them
 };
 
 struct UsageError {

@@ -7,10 +7,25 @@
 namespace lunafer::cli {
 namespace {
 
-JsonObject PartyJson(const PartyView& party) {
+// How the JSON and the tables name a colour class.
+std::string_view ColourClassName(StateClass colourClass) {
+    switch (colourClass) {
+        case StateClass::Pairing:
+            return "pairing";
+        case StateClass::Successful:
+            return "successful";
+        case StateClass::Failed:
+            return "failed";
+        case StateClass::Default:
+            break;
+    }
+    return "default";
+}
+
+JsonObject PartyJson(const ShownParty& party) {
     JsonObject json;
     json.Text("state", party.state)
-        .Number("class", party.colourClass)
+        .Number("class", static_cast<int>(party.colourClass))
         .Text("class_name", ColourClassName(party.colourClass))
         .Text("par1", party.par1)
         .Text("par2", party.par2);
@@ -25,12 +40,12 @@ std::string Padded(std::string_view text, std::size_t width) {
     return out;
 }
 
-std::string PartyRow(std::string_view label, const PartyView& party) {
+std::string PartyRow(std::string_view label, const ShownParty& party) {
     return Padded(label, 10) + Padded(party.state, 23) + Padded(ColourClassName(party.colourClass), 12) +
            Padded(party.par1, 16) + party.par2 + "\n";
 }
 
-std::string PartyLine(std::string_view label, const PartyView& party) {
+std::string PartyLine(std::string_view label, const ShownParty& party) {
     return std::string(label) + ": " + std::string(party.state) + " [" +
            std::string(ColourClassName(party.colourClass)) + "] PAR_1 " + party.par1 + " PAR_2 " + party.par2;
 }
@@ -80,16 +95,16 @@ std::string_view ExitCodeName(ExitCode code) {
     return "error";
 }
 
-void AddStatus(JsonObject& json, const StatusView& view) {
+void AddStatus(JsonObject& json, const ShownStatus& view) {
     json.Object("dongle", PartyJson(view.dongle)).Object("keyboard", PartyJson(view.keyboard));
 }
 
-std::string StatusTable(const StatusView& view) {
+std::string StatusTable(const ShownStatus& view) {
     return Padded("", 10) + Padded("State", 23) + Padded("Class", 12) + Padded("PAR_1", 16) + "PAR_2\n" +
            PartyRow("Dongle", view.dongle) + PartyRow("Keyboard", view.keyboard);
 }
 
-std::string StatusLine(const StatusView& view) {
+std::string StatusLine(const ShownStatus& view) {
     return PartyLine("dongle", view.dongle) + "; " + PartyLine("keyboard", view.keyboard) + "\n";
 }
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "cli/commands.h"
 #include "cli/failure.h"
 #include "cli/json_object.h"
-#include "cli/status_view.h"
+#include "cli/run_command.h"
+#include "ui/pairing_view.h"
 
 namespace lunafer::cli {
 
@@ -19,10 +19,10 @@ int Fail(Context& context, const Options& options, std::string_view command, con
 std::string_view ExitCodeName(ExitCode code);
 
 // Adds the members "dongle" and "keyboard".
-void AddStatus(JsonObject& json, const StatusView& view);
+void AddStatus(JsonObject& json, const ShownStatus& view);
 // The status as a small table, one row for the dongle and one for the keyboard.
-std::string StatusTable(const StatusView& view);
+std::string StatusTable(const ShownStatus& view);
 // The status on one line, for watch and pair.
-std::string StatusLine(const StatusView& view);
+std::string StatusLine(const ShownStatus& view);
 
 }  // namespace lunafer::cli

@@ -6,7 +6,7 @@
 #include "cli/output.h"
 #include "cli/pairing_progress.h"
 #include "hid/dongle_exchange.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 #include "text/shown_text.h"
 
 namespace lunafer::cli {

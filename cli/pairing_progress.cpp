@@ -10,18 +10,18 @@ std::optional<PairEnd> PairingProgress::Apply(const Poll& poll, DongleLink& link
     if (poll.result != PollResult::Accepted) {
         return std::nullopt;
     }
-    const StatusView view = tracker_.Apply(poll.status);
+    const ShownStatus view = tracker_.Apply(poll.status);
     if (!shown_ || view != *shown_) {
         shown_ = view;
         changed_ = true;
     }
     // An outcome counts only once the dongle has been seen pairing: until then a reply may still
     // tell how the previous pairing ended.
-    if (view.dongle.colourClass == STATE_CLASS_PAIRING) {
+    if (view.dongle.colourClass == StateClass::Pairing) {
         seenPairing_ = true;
-    } else if (seenPairing_ && view.dongle.colourClass == STATE_CLASS_SUCCESSFUL) {
+    } else if (seenPairing_ && view.dongle.colourClass == StateClass::Successful) {
         return PairEnd::Success;
-    } else if (seenPairing_ && view.dongle.colourClass == STATE_CLASS_FAILED) {
+    } else if (seenPairing_ && view.dongle.colourClass == StateClass::Failed) {
         return PairEnd::Failed;
     }
     return std::nullopt;

@@ -4,7 +4,7 @@
 
 #include "cli/dongle_link.h"
 #include "cli/failed_polls.h"
-#include "cli/status_view.h"
+#include "ui/pairing_view.h"
 
 namespace lunafer::cli {
 
@@ -20,13 +20,13 @@ public:
     std::optional<PairEnd> Apply(const Poll& poll, DongleLink& link);
 
     // What the last accepted reply showed; none before the first.
-    const std::optional<StatusView>& shown() const { return shown_; }
+    const std::optional<ShownStatus>& shown() const { return shown_; }
     // True when the last Apply changed what is shown.
     bool changed() const { return changed_; }
 
 private:
-    StatusTracker tracker_;
-    std::optional<StatusView> shown_;
+    PairingView tracker_;
+    std::optional<ShownStatus> shown_;
     bool changed_ = false;
     bool seenPairing_ = false;
     FailedPolls failedPolls_;

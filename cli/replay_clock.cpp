@@ -12,9 +12,13 @@ std::int64_t ReplayClock::NowMs() {
 bool ReplayClock::Sleep(int ms) {
     nowMs_ = NowMs() + std::max(ms, 0);
     if (speed_ > 0 && ms > 0) {
-        return real_.Sleep(static_cast<int>(std::min<std::int64_t>(record::AtSpeed(ms, speed_), 1 << 30)));
+        real_.Sleep(static_cast<int>(std::min<std::int64_t>(record::AtSpeed(ms, speed_), 1 << 30)));
     }
-    return !real_.Interrupted();
+    return !Interrupted();
+}
+
+bool ReplayClock::Interrupted() {
+    return real_.Interrupted() || session_.departure();
 }
 
 }  // namespace lunafer::cli

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "hid/clock.h"
+#include "cli/clock.h"
 #include "hid/record/replay_session.h"
 
 namespace lunafer::cli {
 
 // The clock of a replay: time is the recording's own, moved on by the sleeps the command asks for,
 // so polls and time-outs fall where they fell when it was recorded, whatever the speed. A sleep
-// takes 1/speed of its time on the real clock (none at speed 0); Ctrl+C still comes from it.
+// takes 1/speed of its time on the real clock (none at speed 0); Ctrl+C still comes from it, and a
+// departure from the recording interrupts the command as Ctrl+C does: nothing more can be answered.
 class ReplayClock final : public Clock {
 public:
     ReplayClock(const record::ReplaySession& session, Clock& real, double speed)
@@ -15,7 +16,7 @@ public:
 
     std::int64_t NowMs() override;
     bool Sleep(int ms) override;
-    bool Interrupted() override { return real_.Interrupted(); }
+    bool Interrupted() override;
 
 private:
     const record::ReplaySession& session_;

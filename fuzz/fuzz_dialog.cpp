@@ -9,7 +9,6 @@
 #include "fuzz/fuzz_input.h"
 #include "fuzz/fuzzed_hid.h"
 #include "hid/win32/device_change_message.h"
-#include "protocol/pairing_status.h"
 #include "tests/support/null_window_host.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/resource_ids.h"
@@ -26,8 +25,8 @@ bool IsAddress(std::string_view text) {
 }
 
 bool IsStateText(std::string_view text) {
-    return text == TEXT_DEFAULT || text == TEXT_PAIRING || text == TEXT_PAIRING_SUCCESSFUL ||
-           text == TEXT_PAIRING_FAILED;
+    return text == texts::DEFAULT || text == texts::PAIRING || text == texts::PAIRING_SUCCESSFUL ||
+           text == texts::PAIRING_FAILED;
 }
 
 class CheckingHost;

@@ -2,6 +2,8 @@
 // always a known state text or a 14-character address.
 #include "fuzz/fuzz_input.h"
 #include "protocol/pairing_status.h"
+#include "ui/pairing_view.h"
+#include "ui/texts.h"
 
 using namespace lunafer;
 
@@ -22,9 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (std::uint8_t code : {status->dongleState, status->keyboardState}) {
         const PairingStateView view = MapPairingState(code);
-        fuzz::Check(view.text == TEXT_DEFAULT || view.text == TEXT_PAIRING || view.text == TEXT_PAIRING_SUCCESSFUL ||
-                    view.text == TEXT_PAIRING_FAILED);
-        fuzz::Check(!view.colourClass || (*view.colourClass >= 0 && *view.colourClass <= 3));
+        fuzz::Check(view.text == texts::DEFAULT || view.text == texts::PAIRING ||
+                    view.text == texts::PAIRING_SUCCESSFUL || view.text == texts::PAIRING_FAILED);
+        fuzz::Check(!view.colourClass ||
+                    (*view.colourClass >= StateClass::Default && *view.colourClass <= StateClass::Failed));
     }
     return 0;
 }

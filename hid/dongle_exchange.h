@@ -16,5 +16,9 @@ inline constexpr int INFO_READ_TIMEOUT_MS = 200;
 inline constexpr int STATUS_READ_TIMEOUT_MS = 30;
 // How long a device arrival is given to settle before the interfaces are looked for.
 inline constexpr unsigned ARRIVAL_SETTLE_MS = 500;
+// In a replay a window's thread never sleeps longer than a poll period at once, whatever the
+// speed or the recording says: the window must not freeze. The replay's own waits (a write's,
+// a read's) are held to it too (ReplaySession::SetLongestSleep).
+inline constexpr unsigned LONGEST_REPLAY_SLEEP_MS = POLL_INTERVAL_MS;
 
 }  // namespace lunafer

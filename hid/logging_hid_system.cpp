@@ -102,7 +102,7 @@ OpenResult LoggingHidSystem::Open(const std::string& path) {
         diag::Debug(Category::Hid, [&] { return "open " + path + ": failed, " + OpenErrorText(result.error); });
         return result;
     }
-    const int number = ++opened_;
+    const int number = ++*opened_;
     diag::Debug(Category::Hid, [&] { return "open " + path + ": opened as [" + std::to_string(number) + "]"; });
     result.device = std::make_unique<LoggingHidDevice>(std::move(result.device), number);
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "hid/hid_system.h"
@@ -14,14 +15,16 @@ namespace lunafer {
 // dongles can be told apart.
 class LoggingHidSystem final : public HidSystem {
 public:
-    explicit LoggingHidSystem(HidSystem& inner) : inner_(inner) {}
+    explicit LoggingHidSystem(HidSystem& inner) : inner_(inner), opened_(std::make_shared<std::atomic<int>>(0)) {}
+    // Another system's calls (a station's replayed turn), its devices numbered on with `numbering`'s.
+    LoggingHidSystem(HidSystem& inner, const LoggingHidSystem& numbering) : inner_(inner), opened_(numbering.opened_) {}
 
     std::optional<std::vector<std::string>> ListInterfacePaths() override;
     OpenResult Open(const std::string& path) override;
 
 private:
     HidSystem& inner_;
-    std::atomic<int> opened_{0};
+    std::shared_ptr<std::atomic<int>> opened_;  // shared by the systems numbered together
 };
 
 // How a debug line names an open failure.

@@ -1,6 +1,6 @@
 #include "protocol/pairing_status.h"
 
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 
 namespace lunafer {
 namespace {
@@ -43,44 +43,6 @@ std::string FormatPairAddress(const PairAddress& address) {
         text.push_back(kDigits[address[i] & 0x0F]);
     }
     return text;
-}
-
-PairingStateView MapPairingState(std::uint8_t code) {
-    switch (code) {
-        case 0:
-            return {TEXT_DEFAULT, STATE_CLASS_DEFAULT};
-        case 1:
-        case 2:
-            return {TEXT_PAIRING, STATE_CLASS_PAIRING};
-        case 3:
-            return {TEXT_PAIRING_SUCCESSFUL, STATE_CLASS_SUCCESSFUL};
-        case 10:
-            return {TEXT_PAIRING_FAILED, STATE_CLASS_FAILED};
-        default:
-            return {TEXT_DEFAULT, std::nullopt};
-    }
-}
-
-ShownState KeyboardStateShown(std::uint8_t code, int previousClass) {
-    const PairingStateView view = MapPairingState(code);
-    return {view.text, view.colourClass.value_or(previousClass)};
-}
-
-ShownState DongleStateShown(std::uint8_t code, std::uint8_t qualifier, int previousClass) {
-    const ShownState shown = KeyboardStateShown(code, previousClass);
-    if (shown.colourClass == STATE_CLASS_SUCCESSFUL && qualifier == 0) {
-        return {TEXT_DEFAULT, STATE_CLASS_DEFAULT};
-    }
-    return shown;
-}
-
-ShownStatus StatusShown(const PairingStatus& status, int dongleClassBefore, int keyboardClassBefore) {
-    const ShownState dongle = DongleStateShown(status.dongleState, status.dongleQualifier, dongleClassBefore);
-    const ShownState keyboard = KeyboardStateShown(status.keyboardState, keyboardClassBefore);
-    return {
-        {dongle.text, dongle.colourClass, FormatPairAddress(status.donglePar1), FormatPairAddress(status.donglePar2)},
-        {keyboard.text, keyboard.colourClass, FormatPairAddress(status.keyboardPar1),
-         FormatPairAddress(status.keyboardPar2)}};
 }
 
 }  // namespace lunafer

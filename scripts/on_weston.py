@@ -18,6 +18,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from on_xvfb import stop  # noqa: E402  (a server's end, the same for both)
+
 START_LIMIT_S = 30
 DEFAULT_SIZE = "1280x1024"
 SOCKET = "lunafer-weston"
@@ -31,15 +34,6 @@ def accepts(path):
         return True
     except OSError:
         return False
-
-
-def stop(process):
-    process.terminate()
-    try:
-        process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
 
 
 @contextlib.contextmanager

@@ -6,10 +6,11 @@
 #include "hid/interface_presence.h"
 #include "hid/reply_wait.h"
 #include "hid/report_link.h"
-#include "protocol/commands.h"
 #include "protocol/info_reply.h"
 #include "protocol/pairing_status.h"
+#include "protocol/requests.h"
 #include "ui/minimised_icon.h"
+#include "ui/pairing_view.h"
 #include "ui/resource_ids.h"
 #include "ui/texts.h"
 
@@ -95,7 +96,8 @@ void CLunaferDlg::OnPaint() {
 }
 
 std::optional<ColorRef> CLunaferDlg::OnCtlColor(int controlId) const {
-    return ControlTextColour(controlId, m_bConnected, m_nDongleState, m_nKeyboardState);
+    return ControlTextColour(controlId, m_bConnected, static_cast<int>(m_nDongleState),
+                             static_cast<int>(m_nKeyboardState));
 }
 
 bool CLunaferDlg::OnBnClicked(int controlId) {

@@ -10,6 +10,7 @@
 #include "hid/hid_system.h"
 #include "protocol/hid_report.h"
 #include "ui/colour_rules.h"
+#include "ui/pairing_view.h"
 #include "ui/window_host.h"
 
 namespace lunafer {
@@ -55,8 +56,8 @@ public:
     bool IsConnected() const { return m_bConnected; }
     bool IsPollEnabled() const { return m_bPollEnabled; }
     bool IsAddrChangeSupported() const { return m_bAddrChangeSupported; }
-    int DongleStateClass() const { return m_nDongleState; }
-    int KeyboardStateClass() const { return m_nKeyboardState; }
+    int DongleStateClass() const { return static_cast<int>(m_nDongleState); }
+    int KeyboardStateClass() const { return static_cast<int>(m_nKeyboardState); }
 
 private:
     void AddAboutMenuEntry();
@@ -78,11 +79,11 @@ private:
     DialogControl* m_pInfoLine1 = nullptr;
     DialogControl* m_pInfoLine2 = nullptr;
     DialogControl* m_pDongleState = nullptr;
-    int m_nDongleState = 0;
+    StateClass m_nDongleState = StateClass::Default;
     DialogControl* m_pDonglePar1 = nullptr;
     DialogControl* m_pDonglePar2 = nullptr;
     DialogControl* m_pKeyboardState = nullptr;
-    int m_nKeyboardState = 0;
+    StateClass m_nKeyboardState = StateClass::Default;
     DialogControl* m_pKeyboardPar1 = nullptr;
     DialogControl* m_pKeyboardPar2 = nullptr;
     bool m_bPollEnabled = false;

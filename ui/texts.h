@@ -10,6 +10,10 @@ inline constexpr std::string_view CAPTION_MAIN = "Orbek-dongle-Pairing tool-V1.0
 inline constexpr std::string_view DISCONNECTED = "Disconnected";
 inline constexpr std::string_view CONNECTED = "Connected";
 inline constexpr std::string_view DEFAULT = "Default";
+// The pairing state texts, exactly so: two blanks after "Pairing" in the last two.
+inline constexpr std::string_view PAIRING = "Pairing...";
+inline constexpr std::string_view PAIRING_SUCCESSFUL = "Pairing  Successful !";
+inline constexpr std::string_view PAIRING_FAILED = "Pairing  Faild !";
 
 inline constexpr std::string_view CAPTION_TIP = "TIP";
 inline constexpr std::string_view CAPTION_TIP_ZH = "提示";

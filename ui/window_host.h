@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "hid/device_events.h"
 #include "text/device_bytes.h"
 
 namespace lunafer {
 
 enum class MessageIcon : std::uint32_t { Error = 0x10, Warning = 0x30 };
-
-enum class DeviceInterfaceClass { UsbDevice, Disk };
 
 enum class IconSize { Small = 0, Big = 1 };
 
@@ -39,9 +38,10 @@ protected:
 };
 
 // What the dialog's logic asks of its window. Implemented by each platform's window host and by
-// the tests' fake. Every call comes on the window's thread. Calls that block (message boxes, the
-// About box, Sleep) may deliver timer and device events to the dialog before they return, as a
-// nested message loop does.
+// the tests' fakes; every call comes on the window's thread. Each call says whether it may run a
+// nested message loop (deliver timer and device events, and clicks, to the dialog's handlers
+// before it returns, as a message box does: the dialog stays consistent when it does), and what a
+// host without that part of a window may leave to the default.
 class WindowHost {
 public:
     virtual ~WindowHost() = default;
@@ -49,33 +49,41 @@ public:
     // The control with this id of the main window; never null for the ids of its template.
     virtual DialogControl* GetDlgItem(int id) = 0;
 
+    // Modal, with an OK button: nests a message loop until it is closed.
     virtual void ShowMessageBox(std::string_view text, std::string_view caption, MessageIcon icon) = 0;
-    // Starts the timer, or restarts it when it already runs.
+    // Starts the timer, or restarts it when it already runs; its ticks come from the event loop.
     virtual void SetTimer(unsigned id, unsigned intervalMs) = 0;
     virtual void KillTimer(unsigned id) = 0;
     // True when the window will receive arrival and removal events of this interface class.
     virtual bool RegisterDeviceNotification(DeviceInterfaceClass deviceClass) = 0;
     virtual void OutputDebugLine(std::string_view line) = 0;
+    // Blocks the window's thread; delivers nothing (a fake may, and the dialog copes).
     virtual void Sleep(unsigned milliseconds) = 0;
 
     // Window chrome.
-    virtual void SetIcon(IconSize size) = 0;  // the program's icon
+    // The program's icon, by size; a host whose platform names the icon itself leaves it.
+    virtual void SetIcon(IconSize /*size*/) {}
     virtual void SetControlFont(int controlId, const PointFont& font) = 0;
-    virtual void RemoveThickFrame() = 0;
+    // A window whose size is fixed from the start leaves it.
+    virtual void RemoveThickFrame() {}
     // False when the window has no system menu (the About entry then is not added).
     virtual bool HasSystemMenu() = 0;
     virtual void AppendSystemMenuSeparator() = 0;
     virtual void AppendSystemMenuItem(unsigned commandId, std::string_view text) = 0;
+    // Modal: nests a message loop until it is closed.
     virtual void RunAboutBox() = 0;
-    virtual void DefaultSysCommand(unsigned commandId, std::intptr_t parameter) = 0;
+    // The platform's own handling of a system command (close, minimise); a window without such
+    // commands of its own leaves it.
+    virtual void DefaultSysCommand(unsigned /*commandId*/, std::intptr_t /*parameter*/) {}
 
-    // Painting.
-    virtual bool IsIconic() = 0;
-    virtual PixelSize ClientSize() = 0;
-    virtual PixelSize LargeIconSize() = 0;
+    // Painting. A window that is never minimised (the page's) keeps every default: OnPaint then
+    // asks for nothing but DefaultPaint.
+    virtual bool IsIconic() { return false; }
+    virtual PixelSize ClientSize() { return {}; }
+    virtual PixelSize LargeIconSize() { return {32, 32}; }
     // Erases the background behind the icon and draws it at x, y of the client area.
-    virtual void PaintMinimisedIcon(std::int32_t x, std::int32_t y) = 0;
-    virtual void DefaultPaint() = 0;
+    virtual void PaintMinimisedIcon(std::int32_t /*x*/, std::int32_t /*y*/) {}
+    virtual void DefaultPaint() {}
 };
 
 }  // namespace lunafer

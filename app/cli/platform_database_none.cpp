@@ -1,5 +1,4 @@
 #include "app/cli/platform_database.h"
-#include "app/cli/platform_spool_file.h"
 
 namespace lunafer::cli {
 namespace {
@@ -16,11 +15,6 @@ std::variant<PlatformDatabase, std::string> OpenPlatformDatabase(const std::stri
 }
 
 std::variant<std::unique_ptr<RecordSource>, std::string> OpenPlatformRecordSource(const std::string& /*conninfo*/) {
-    return std::string(NO_CLIENT);
-}
-
-// Without a database there is nothing to spool.
-std::variant<OpenedSpool, std::string> OpenSpoolFile(const std::string& /*path*/) {
     return std::string(NO_CLIENT);
 }
 

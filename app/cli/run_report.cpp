@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/cli/host_name.h"
 #include "app/cli/platform_database.h"
+#include "cli/log_target.h"
+#include "cli/platform/host_name.h"
 #include "cli/report/log_file_source.h"
 #include "cli/report/report_command.h"
-#include "cli/station/log_target.h"
 #include "text/shown_text.h"
 
 namespace lunafer::cli {

@@ -3,34 +3,31 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <variant>
 
-#include "app/cli/device_text_rule.h"
-#include "app/cli/host_name.h"
+#include "app/cli/lunaferctl_host.h"
+#include "app/cli/machine.h"
 #include "app/cli/platform_database.h"
-#include "app/cli/platform_device_events.h"
-#include "app/cli/platform_hid.h"
-#include "app/cli/platform_log_file.h"
-#include "app/cli/platform_spool_file.h"
-#include "app/cli/system_clock.h"
-#include "app/cli/terminal.h"
+#include "cli/log_target.h"
+#include "cli/platform/device_text_rule.h"
+#include "cli/platform/host_name.h"
+#include "cli/platform/open_log_file.h"
+#include "cli/platform/open_spool_file.h"
+#include "cli/platform/system_clock.h"
+#include "cli/platform/terminal.h"
 #include "cli/station/database_sink.h"
 #include "cli/station/log_file_sink.h"
-#include "cli/station/log_target.h"
+#include "cli/station/rescan_every_second.h"
+#include "cli/station/simulated_arrivals.h"
 #include "cli/station/spool_place.h"
 #include "cli/station/station.h"
 #include "cli/station/station_board.h"
 #include "cli/station/station_recording.h"
 #include "cli/station/station_replay.h"
-#include "hid/dongle_exchange.h"
-#include "hid/logging_hid_system.h"
-#include "hid/record/record_replay.h"
-#include "hid/serialized_hid_system.h"
-#include "hid/sim/simulated_arrivals.h"
-#include "hid/sim/simulated_machine.h"
-#include "lunafer_version.h"
+#include "cli/station/withheld_records.h"
+#include "cli/withheld_console.h"
+#include "stack/hid_stack.h"
 #include "text/shown_text.h"
 
 namespace lunafer::cli {
@@ -41,69 +38,62 @@ std::int64_t UnixMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// The machine's hot-plug events for the station: the virtual arrivals with --simulate; else the
+// platform's, or a look every second where it has none.
+std::unique_ptr<DeviceEvents> StationEvents(LunaferctlHost& host, stack::HidStack& hid, Clock& clock) {
+    if (sim::SimulatedMachine* machine = host.machine()) {
+        return std::make_unique<SimulatedArrivals>(*machine, clock, hid.lock());
+    }
+    std::unique_ptr<DeviceEvents> events = MakeMachineEvents();
+    if (events && events->Watch(DeviceInterfaceClass::HidInterface) && events->Watch(DeviceInterfaceClass::UsbDevice)) {
+        return events;
+    }
+    return std::make_unique<RescanEverySecond>();
+}
+
 // The station on the machine's (or the virtual) dongles, one thread per dongle; with --record,
-// every dongle's conversation goes to the recording, each turn as a conversation of its own.
-int LiveStation(const Options& options, Console& console, RecordSink* log, HidSystem& hid, DeviceEventSource& events,
-                Clock& clock) {
-    if (!options.recordFile) {
-        ThreadedRunner runner(clock);  // destroyed first: no thread outlives what it uses
-        StationSetup setup{hid, clock, console, events, runner, log, UnixMs, {}, PlatformDeviceTextRule()};
-        return RunStation(options, setup);
+// every dongle's conversation goes to the recording, each turn as a conversation of its own, and
+// the station's device events and Ctrl+C as it takes them in.
+int LiveStation(const Options& options, Console& console, RecordSink* records, stack::HidStack& hid,
+                LunaferctlHost& host, Clock& real) {
+    const std::unique_ptr<DeviceEvents> machineEvents = StationEvents(host, hid, real);
+    std::unique_ptr<RecordingStationEvents> recordedEvents;
+    std::unique_ptr<RecordingClock> recordedClock;
+    if (record::RecordingWriter* recorder = hid.recorder()) {
+        recordedEvents = std::make_unique<RecordingStationEvents>(*machineEvents, *recorder);
+        recordedClock = std::make_unique<RecordingClock>(real, *recorder);
     }
-    auto started = record::Recording::Start(
-        *options.recordFile, record::ProgramHeader("lunaferctl", record::ReplaySession::Kind::SeveralDongles), hid);
-    if (const auto* error = std::get_if<std::string>(&started)) {
-        console.Err("lunaferctl: " + ShownArgument(*error) + "\n");  // it names the file
-        return ToInt(ExitCode::Usage);
-    }
-    record::Recording& recording = *std::get<std::unique_ptr<record::Recording>>(started);
-    RecordingDeviceEventSource recordedEvents(events, recording.writer());
-    RecordingClock recordedClock(clock, recording.writer());
+    DeviceEvents& events = recordedEvents ? static_cast<DeviceEvents&>(*recordedEvents) : *machineEvents;
+    Clock& clock = recordedClock ? static_cast<Clock&>(*recordedClock) : real;
     int code = 0;
     {
-        ThreadedRunner runner(recordedClock);
-        StationSetup setup{recording.hid(),         recordedClock, console, recordedEvents, runner, log, UnixMs, {},
-                           PlatformDeviceTextRule()};
-        setup.sessionHid = [&recording](std::uint32_t turn) { return recording.TurnHid(turn); };
+        ThreadedRunner runner(clock);  // destroyed first: no thread outlives what it uses
+        StationSetup setup{hid.hid(), clock, console, events, runner, records, UnixMs, {}, PlatformDeviceTextRule()};
+        setup.sessionHid = [&hid](std::uint32_t turn) { return hid.TurnHid(turn); };
         code = RunStation(options, setup);
     }
-    if (const std::optional<std::string> notice = recording.ExitNotice()) {
-        console.Err("lunaferctl: " + ShownArgument(*notice) + "\n");
-    }
+    hid.End();
     return code;
 }
 
 // The station on a recording of it: its own conversation and each dongle's turn played back on
 // the recording's clock, the turns stepped one after another on this thread.
-int ReplayedStation(const Options& options, Console& console, RecordSink* log, Clock& real) {
-    const std::string shownFile = ShownArgument(*options.replayFile);
-    auto loaded = record::LoadReplay(*options.replayFile, shownFile, options.replaySpeed,
-                                     record::ReplaySession::Kind::SeveralDongles);
-    if (const auto* error = std::get_if<std::string>(&loaded)) {
-        console.Err("lunaferctl: " + *error + "\n");
-        return ToInt(ExitCode::Usage);
-    }
-    record::ReplaySession& session = *std::get<std::unique_ptr<record::ReplaySession>>(loaded);
-    session.SetSleeper({});  // the station's clock keeps the pace
-    session.SetDepartureHandler([&console, shownFile](const record::ReadError& departure) {
-        console.Err("lunaferctl: " + record::DepartureText("station", shownFile, departure) + "\n");
-        std::exit(ToInt(ExitCode::Usage));
-    });
-    ReplayStationTime time(session, real, options.replaySpeed);
-    record::ReplayHidSystem listings(session);
+int ReplayedStation(const Options& options, Console& console, RecordSink* records, stack::HidStack& hid, Clock& real) {
+    record::ReplaySession& session = *hid.replay();
+    ReplayStationTime time(session, real, hid.replaySpeed());
     InlineRunner runner(time,
                         [&session](const DongleSession& turn) { return session.NextCallUs(turn.number()) / 1000; });
-    StationSetup setup{listings, time, console, time, runner, log, UnixMs, {}, PlatformDeviceTextRule()};
-    setup.sessionHid = [&session](std::uint32_t turn) {
-        return std::make_shared<record::ReplayHidSystem>(session, turn);
-    };
+    const auto departed = [&hid] { return hid.departed(); };
+    WithheldConsole shown(console, departed);
+    std::unique_ptr<WithheldRecords> kept =
+        records != nullptr ? std::make_unique<WithheldRecords>(*records, departed) : nullptr;
+    StationSetup setup{hid.hid(), time, shown, time, runner, kept.get(), UnixMs, {}, PlatformDeviceTextRule()};
+    setup.sessionHid = [&hid](std::uint32_t turn) { return hid.TurnHid(turn); };
     const int code = RunStation(options, setup);
-    // The station ended by itself, but the recording holds more: it went another way.
-    if (code == ToInt(ExitCode::Ok) && !real.Interrupted()) {
-        if (const std::optional<record::ReadError> left = session.LeftUnplayed()) {
-            console.Err("lunaferctl: " + record::DepartureText("station", shownFile, *left) + "\n");
-            return ToInt(ExitCode::Usage);
-        }
+    // A departure, or the station ended by itself while the recording holds more: it went another way.
+    if (const std::optional<std::string> departure = hid.End(code != ToInt(ExitCode::Ok) || real.Interrupted())) {
+        console.Err("lunaferctl: " + *departure + "\n");
+        return ToInt(ExitCode::Usage);
     }
     return code;
 }
@@ -212,30 +202,18 @@ int RunStationCommand(const Options& options, Console& console) {
             return *failed;
         }
     }
-    RecordSink* log = records.sink.get();
+    RecordSink* sink = records.sink.get();
     SystemClock clock;
-    if (options.replayFile) {
-        return ReplayedStation(options, console, log, clock);
+    LunaferctlHost host(options, clock);
+    auto built = stack::HidStack::Build(PlanOf(options), host);
+    if (const auto* failure = std::get_if<stack::HidStack::Failure>(&built)) {
+        return SayFailure(console, *failure);
     }
-    std::mutex hidMutex;
-    if (options.simulate) {
-        sim::SimulatedMachine machine(options.sim);
-        LoggingHidSystem logged(machine);
-        SerializedHidSystem hid(logged, hidMutex, true);
-        sim::SimulatedArrivals events(machine, clock, hidMutex);
-        return LiveStation(options, console, log, hid, events, clock);
+    stack::HidStack& hid = *std::get<std::unique_ptr<stack::HidStack>>(built);
+    if (hid.replay() != nullptr) {
+        return ReplayedStation(options, console, sink, hid, clock);
     }
-    const std::unique_ptr<HidSystem> platform = MakePlatformHidSystem();
-    if (!platform) {
-        console.Err(
-            "lunaferctl: No device access on this platform build: it was built without a HID adapter. "
-            "Use --simulate to try the virtual dongle.\n");
-        return ToInt(ExitCode::DeviceError);
-    }
-    LoggingHidSystem logged(*platform);
-    SerializedHidSystem hid(logged, hidMutex, false);
-    const std::unique_ptr<DeviceEventSource> events = MakePlatformDeviceEvents();
-    return LiveStation(options, console, log, hid, *events, clock);
+    return LiveStation(options, console, sink, hid, host, clock);
 }
 
 }  // namespace lunafer::cli

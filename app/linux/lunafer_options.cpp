@@ -24,9 +24,9 @@ const options::Table<LunaferOptions>& Table() {
              [](LunaferOptions& o, const Value&) { o.simulate = true; }},
             {{.name = "--verbose", .help = "write the window's debug lines to standard error"},
              [](LunaferOptions& o, const Value&) { o.verbose = true; }},
-            {record::RECORD_OPTION, [](LunaferOptions& o, const Value& v) { o.recordFile = std::string(v.text); }},
-            {record::REPLAY_OPTION, [](LunaferOptions& o, const Value& v) { o.replayFile = std::string(v.text); }},
-            {record::REPLAY_SPEED_OPTION, [](LunaferOptions& o, const Value& v) { o.replaySpeed = v.number; }},
+            {stack::RECORD_OPTION, [](LunaferOptions& o, const Value& v) { o.recordFile = std::string(v.text); }},
+            {stack::REPLAY_OPTION, [](LunaferOptions& o, const Value& v) { o.replayFile = std::string(v.text); }},
+            {stack::REPLAY_SPEED_OPTION, [](LunaferOptions& o, const Value& v) { o.replaySpeed = v.number; }},
         });
     return table;
 }

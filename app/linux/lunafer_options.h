@@ -6,8 +6,8 @@
 #include <string_view>
 #include <variant>
 
-#include "hid/record/record_replay.h"
 #include "options/option.h"
+#include "stack/stack_options.h"
 
 namespace lunafer::app {
 
@@ -20,7 +20,7 @@ struct LunaferOptions {
     bool verbose = false;  // the dialog's debug lines on standard error
     std::optional<std::string> recordFile;
     std::optional<std::string> replayFile;
-    double replaySpeed = record::DEFAULT_REPLAY_SPEED;
+    double replaySpeed = stack::DEFAULT_REPLAY_SPEED;
 };
 
 // Reads the arguments after the program's name. The error says what is wrong, and where to look.

@@ -7,21 +7,17 @@
 
 #include "app/linux/command_line.h"
 #include "app/linux/qt_fatal_exit.h"
-#include "app/linux/recorded_session.h"
 #include "app/linux/simulation.h"
-#include "app/linux/udev_device_events.h"
-#include "hid/linux/hidraw_system.h"
+#include "app/linux/window_session.h"
 #include "lunafer_version.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/paced_window_host.h"
 #include "ui/qt/logging.h"
 #include "ui/qt/lunafer_window.h"
-#include "ui/qt/utf8_text.h"
 
 namespace lunafer::app {
 
-int RunWindow(HidSystem& hid, qt::DeviceEvents& events, const QList<QAction*>& extraMenuActions,
-              const WindowSetup& setup) {
+int RunWindow(HidSystem& hid, DeviceEvents& events, const QList<QAction*>& extraMenuActions, const WindowSetup& setup) {
     qt::LunaferWindow window(events);
     for (QAction* action : extraMenuActions) {
         window.AddContextAction(action);
@@ -116,23 +112,11 @@ int RunLunafer(int argc, char** argv) {
     static qt::QtLogSink sink;
     diag::InstallSink(&sink);
 
-    if (!options.replayFile.isEmpty()) {
-        return RunReplayWindow(options);
-    }
-    if (options.mode == Mode::Simulate) {
+    if (options.mode == Mode::Simulate && options.replayFile.isEmpty()) {
         Simulation simulation(&app);
-        return RunRecordedWindow(options, simulation.hid(), simulation,
-                                 {simulation.unplugAction(), simulation.plugAction()});
+        return RunSession(options, &simulation);
     }
-    // The advice about the udev rule is a warning: shown whatever the debug lines are set to.
-    linux_hid::HidrawSystem hid([](std::string_view line) {
-        if (line.ends_with('\n')) {
-            line.remove_suffix(1);
-        }
-        qCWarning(lcLunafer).noquote() << qt::FromUtf8(line);
-    });
-    UdevDeviceEvents events;
-    return RunRecordedWindow(options, hid, events);
+    return RunSession(options, nullptr);
 }
 
 }  // namespace lunafer::app

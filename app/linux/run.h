@@ -3,8 +3,8 @@
 #include <QList>
 #include <functional>
 
+#include "hid/device_events.h"
 #include "hid/hid_system.h"
-#include "ui/qt/device_events.h"
 #include "ui/qt/lunafer_window.h"
 
 class QAction;
@@ -22,10 +22,10 @@ struct WindowSetup {
 
 // Opens the main window on these HID interfaces and device events, and returns when it is closed:
 // 0, or WINDOW_NOT_CREATED when the display refuses the window.
-int RunWindow(HidSystem& hid, qt::DeviceEvents& events, const QList<QAction*>& extraMenuActions = {},
+int RunWindow(HidSystem& hid, DeviceEvents& events, const QList<QAction*>& extraMenuActions = {},
               const WindowSetup& setup = {});
 
-// The whole program: options, then the real dongle or the simulation.
+// The whole program: options -> plan -> host -> HID stack -> window (RunSession).
 int RunLunafer(int argc, char** argv);
 
 }  // namespace lunafer::app

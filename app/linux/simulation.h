@@ -3,14 +3,14 @@
 #include <QAction>
 #include <QObject>
 
+#include "hid/device_events.h"
 #include "hid/sim/virtual_hid_system.h"
-#include "ui/qt/device_events.h"
 
 namespace lunafer::app {
 
 // `--simulate`: a virtual dongle with new firmware among other interfaces, whose plugging reaches
 // the window as device events, and context-menu commands to unplug and plug it in again.
-class Simulation final : public qt::DeviceEvents {
+class Simulation final : public DeviceEvents {
 public:
     explicit Simulation(QObject* actionParent);
 
@@ -21,6 +21,7 @@ public:
 
     bool Watch(DeviceInterfaceClass deviceClass) override;
     void SetListener(Listener listener) override { listener_ = std::move(listener); }
+    void Wait(int /*ms*/) override {}  // delivered from the event loop
 
 private:
     void UpdateActions();

@@ -10,11 +10,12 @@
 #include <variant>
 
 #include "app/web/page_imports.h"
+#include "hid/forwarding_hid.h"
 #include "hid/record/bounded_recording.h"
-#include "hid/record/record_replay.h"
 #include "hid/record/recording_reader.h"
 #include "hid/sim/virtual_hid_system.h"
 #include "hid/web/web_hid_system.h"
+#include "stack/hid_stack.h"
 #include "text/shown_text.h"
 #include "ui/lunafer_dlg.h"
 #include "ui/paced_window_host.h"
@@ -34,6 +35,31 @@ sim::Scenario VirtualScenario() {
     return scenario;
 }
 
+// What the page gives its HID stack: WebHID, the virtual dongle, the page's queue for a replay's
+// window events (each comes inside a HID call: the page hears of it once the call has returned),
+// and a sleep that lets the browser run meanwhile.
+class PageHost final : public stack::Host {
+public:
+    void SetVirtual(sim::VirtualHidSystem* virtualHid) { virtual_ = virtualHid; }
+
+    std::unique_ptr<HidSystem> MakeMachineHid() override { return std::make_unique<WebHidSystem>(); }
+    std::unique_ptr<HidSystem> MakeVirtualHid() override { return std::make_unique<ForwardingHidSystem>(*virtual_); }
+    void PostWindowEvent(const record::WindowEvent& event, std::int64_t delayUs) override {
+        const int delayMs = static_cast<int>(std::min<std::int64_t>(delayUs / 1000, 3600 * 1000));
+        if (const auto* device = std::get_if<record::DeviceEvent>(&event)) {
+            PostPageEvent({PageEventType::DeviceChange, static_cast<std::int32_t>(device->kind)}, delayMs);
+        } else if (const auto* click = std::get_if<record::ButtonClick>(&event)) {
+            PostPageEvent({PageEventType::Click, click->controlId}, delayMs);
+        } else if (std::holds_alternative<record::Departure>(event)) {
+            PostPageEvent({PageEventType::ReplayDeparted});
+        }  // the user's interrupt: only the station records one
+    }
+    void SleepUs(std::int64_t us) override { emscripten_sleep(static_cast<unsigned>(us / 1000)); }
+
+private:
+    sim::VirtualHidSystem* virtual_ = nullptr;
+};
+
 // The window on one HID system, with what that system needs around it. Members are destroyed in
 // reverse order: the dialog first, so that it lets go of its device before the system goes.
 class Session {
@@ -46,22 +72,20 @@ public:
     SessionChoice Run();
 
 private:
-    HidSystem* MakeHidSystem();
-    HidSystem* Record(HidSystem& inner);
+    stack::Plan PlanOf(bool recorded);
+    std::unique_ptr<stack::HidStack> MakeStack();
     std::optional<SessionChoice> Handle(const PageEvent& event);
     std::optional<SessionChoice> OpenRecording(int token);
     void SaveRecording();
 
     SessionChoice choice_;
     WebWindowHost host_;
-    std::unique_ptr<WebHidSystem> webHid_;
     std::unique_ptr<sim::VirtualHidSystem> virtual_;
     sim::VirtualHidSystem::InterfaceId dongle_ = 0;
-    std::unique_ptr<record::ReplaySession> replay_;
-    std::unique_ptr<record::ReplayHidSystem> replayHid_;
+    PageHost pageHost_;
+    std::unique_ptr<stack::HidStack> stack_;
+    record::BoundedRecording* kept_ = nullptr;  // the recording's output
     std::unique_ptr<PacedWindowHost> pacedHost_;
-    std::unique_ptr<record::Recording> recording_;
-    record::BoundedRecording* kept_ = nullptr;  // recording_'s output
     std::unique_ptr<CLunaferDlg> dialog_;
 };
 
@@ -72,83 +96,71 @@ Session::~Session() {
     }
 }
 
-HidSystem* Session::Record(HidSystem& inner) {
-    auto output = std::make_unique<record::BoundedRecording>();
-    record::BoundedRecording* kept = output.get();
-    auto started =
-        record::Recording::Start(std::move(output), "of this session", record::ProgramHeader("lunafer"), inner);
-    if (auto* error = std::get_if<std::string>(&started)) {
-        lunafer_page_notice(("This session is not recorded: " + *error).c_str());
-        return &inner;
+stack::Plan Session::PlanOf(bool recorded) {
+    stack::Plan plan;
+    plan.program = "lunafer";
+    plan.window = true;
+    plan.source = choice_.hid == HidChoice::WebHid          ? stack::Source::Machine
+                  : choice_.hid == HidChoice::VirtualDongle ? stack::Source::Virtual
+                                                            : stack::Source::Replay;
+    plan.replayFile = choice_.recordingPath;
+    plan.shownReplayFile = choice_.recordingName;
+    // Sessions on WebHID and the virtual dongle are kept, within bounds, for "Save a recording".
+    if (recorded && plan.source != stack::Source::Replay) {
+        auto output = std::make_unique<record::BoundedRecording>();
+        kept_ = output.get();
+        plan.recordOutput = std::move(output);
+        plan.recordName = "of this session";
     }
-    recording_ = std::move(std::get<std::unique_ptr<record::Recording>>(started));
-    kept_ = kept;
-    recording_->SetFailureHandler([](const std::string& message) { lunafer_page_notice(message.c_str()); });
-    host_.SetClickListener([this](int id) { recording_->Clicked(id); });
-    host_.SetDeviceChangeListener([this](DeviceChange change) {
-        if (change != DeviceChange::None) {
-            recording_->DeviceChanged(change);
-        }
-    });
-    return &recording_->hid();
+    return plan;
 }
 
-HidSystem* Session::MakeHidSystem() {
-    switch (choice_.hid) {
-        case HidChoice::WebHid:
-            webHid_ = std::make_unique<WebHidSystem>();
-            return Record(*webHid_);
-        case HidChoice::VirtualDongle: {
-            virtual_ = std::make_unique<sim::VirtualHidSystem>();
-            dongle_ = sim::PopulateScenario(*virtual_, VirtualScenario());
-            virtual_->SetPlugListener([](DeviceChange change) {
-                lunafer_page_virtual_dongle(change == DeviceChange::Arrival ? 1 : 0);
-                // Later, from the queue, as the system's own events come after the call that caused them.
-                PostPageEvent({PageEventType::DeviceChange, static_cast<std::int32_t>(change)});
-            });
-            lunafer_page_virtual_dongle(1);
-            return Record(*virtual_);
-        }
-        case HidChoice::Replay:
-            break;
+std::unique_ptr<stack::HidStack> Session::MakeStack() {
+    if (choice_.hid == HidChoice::VirtualDongle) {
+        virtual_ = std::make_unique<sim::VirtualHidSystem>();
+        dongle_ = sim::PopulateScenario(*virtual_, VirtualScenario());
+        virtual_->SetPlugListener([](DeviceChange change) {
+            lunafer_page_virtual_dongle(change == DeviceChange::Arrival ? 1 : 0);
+            // Later, from the queue, as the system's own events come after the call that caused them.
+            PostPageEvent({PageEventType::DeviceChange, static_cast<std::int32_t>(change)});
+        });
+        lunafer_page_virtual_dongle(1);
+        pageHost_.SetVirtual(virtual_.get());
     }
-    auto loaded = record::LoadReplay(choice_.recordingPath, choice_.recordingName, 1.0);
-    if (const auto* error = std::get_if<std::string>(&loaded)) {
-        host_.ShowMessageBox(*error, kCaption, MessageIcon::Error);
+    auto built = stack::HidStack::Build(PlanOf(true), pageHost_);
+    if (const auto* failure = std::get_if<stack::HidStack::Failure>(&built);
+        failure != nullptr && failure->kind == stack::HidStack::Failure::Kind::Recording) {
+        lunafer_page_notice(("This session is not recorded: " + failure->text).c_str());
+        kept_ = nullptr;
+        built = stack::HidStack::Build(PlanOf(false), pageHost_);
+    }
+    if (const auto* failure = std::get_if<stack::HidStack::Failure>(&built)) {
+        host_.ShowMessageBox(failure->text, kCaption, MessageIcon::Error);
         return nullptr;
     }
-    replay_ = std::move(std::get<std::unique_ptr<record::ReplaySession>>(loaded));
-    replay_->SetSleeper([](std::int64_t us) { emscripten_sleep(static_cast<unsigned>(us / 1000)); });
-    replay_->SetLongestSleep(std::int64_t{LONGEST_REPLAY_SLEEP_MS} * 1000);
-    replay_->SetEndHandler([] { PostPageEvent({PageEventType::ReplayEnded}); });
-    // Every one comes inside a HID call: the page hears of it once the call has returned.
-    replay_->SetWindowEventSink([](const record::WindowEvent& event, std::int64_t delayUs) {
-        const int delayMs = static_cast<int>(std::min<std::int64_t>(delayUs / 1000, 3600 * 1000));
-        if (const auto* device = std::get_if<record::DeviceEvent>(&event)) {
-            PostPageEvent({PageEventType::DeviceChange, static_cast<std::int32_t>(device->kind)}, delayMs);
-        } else if (const auto* click = std::get_if<record::ButtonClick>(&event)) {
-            PostPageEvent({PageEventType::Click, click->controlId}, delayMs);
-        } else if (std::holds_alternative<record::Departure>(event)) {
-            PostPageEvent({PageEventType::ReplayDeparted});
-        }  // the user's interrupt: only the station records one
-    });
-    replayHid_ = std::make_unique<record::ReplayHidSystem>(*replay_);
-    lunafer_page_notice(("Replaying " + choice_.recordingName + " at its recorded pace.").c_str());
-    return replayHid_.get();
+    auto made = std::move(std::get<std::unique_ptr<stack::HidStack>>(built));
+    if (record::ReplaySession* replay = made->replay()) {
+        replay->SetEndHandler([] { PostPageEvent({PageEventType::ReplayEnded}); });
+        lunafer_page_notice(("Replaying " + choice_.recordingName + " at its recorded pace.").c_str());
+    } else {
+        host_.SetClickListener([this](int id) { stack_->Clicked(id); });
+        host_.SetDeviceChangeListener([this](DeviceChange change) { stack_->DeviceChanged(change); });
+    }
+    return made;
 }
 
 SessionChoice Session::Run() {
     lunafer_page_mode(static_cast<int>(choice_.hid));
-    HidSystem* hid = MakeHidSystem();
-    if (hid == nullptr) {
+    stack_ = MakeStack();
+    if (!stack_) {
         return {};
     }
     WindowHost* host = &host_;
-    if (replay_) {
-        pacedHost_ = std::make_unique<PacedWindowHost>(host_, replay_->speed());
+    if (stack_->replay() != nullptr) {
+        pacedHost_ = std::make_unique<PacedWindowHost>(host_, stack_->replaySpeed());
         host = pacedHost_.get();
     }
-    dialog_ = std::make_unique<CLunaferDlg>(*host, *hid);
+    dialog_ = std::make_unique<CLunaferDlg>(*host, stack_->hid());
     host_.SetDialog(dialog_.get());
     dialog_->OnInitDialog();
     host_.Show();
@@ -168,7 +180,7 @@ std::optional<SessionChoice> Session::Handle(const PageEvent& event) {
         case PageEventType::OpenRecording:
             return OpenRecording(event.a);
         case PageEventType::SaveRecording:
-            if (recording_) {
+            if (kept_ != nullptr) {
                 SaveRecording();
             }
             return std::nullopt;
@@ -183,11 +195,9 @@ std::optional<SessionChoice> Session::Handle(const PageEvent& event) {
             }
             return std::nullopt;
         case PageEventType::ReplayDeparted:
-            if (replay_ && replay_->departure()) {
-                const record::ReadError& departure = *replay_->departure();
+            if (const std::optional<std::string> departure = stack_->End()) {
                 lunafer_page_notice("The replay has stopped.");
-                host_.ShowMessageBox(record::DepartureText("program", choice_.recordingName, departure), kCaption,
-                                     MessageIcon::Error);
+                host_.ShowMessageBox(*departure, kCaption, MessageIcon::Error);
             }
             return std::nullopt;
         case PageEventType::ReplayEnded:

@@ -2,17 +2,14 @@
 
 #include <commctrl.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
-#include "app/win32/recorded_session.h"
+#include "app/win32/debug_channel_sink.h"
+#include "app/win32/lunafer_host.h"
 #include "app/win32/window_options.h"
-
-#include "app/win32/warning.h"
-#include "hid/logging_hid_system.h"
-#include "hid/win32/setupapi_hid_system.h"
-#include "hid/win32/win32_device_api.h"
+#include "hid/win32/wide_text.h"
+#include "stack/hid_stack.h"
 #include "ui/win32/main_dialog.h"
 
 namespace lunafer::win32 {
@@ -47,22 +44,21 @@ int CLunaferApp::InitInstance(HINSTANCE instance) {
         ::MessageBoxW(nullptr, options.error.c_str(), L"Lunafer", MB_OK | MB_ICONERROR);
         return 2;
     }
-    // The core's warnings, and with --verbose its debug lines, go where Warn writes.
+    // The core's warnings, and with --verbose its debug lines: the debugger output and standard error.
     static DebugChannelSink sink(options.verbose);
     diag::InstallSink(&sink);
-    Win32DeviceApi deviceApi;
-    SetupApiHidSystem machine(deviceApi);
-    LoggingHidSystem platform(machine);
-    RecordedSession session;
-    if (const std::optional<std::wstring> error = session.Prepare(options, platform)) {
-        ::MessageBoxW(nullptr, error->c_str(), L"Lunafer", MB_OK | MB_ICONERROR);
+    LunaferHost host;
+    auto built = stack::HidStack::Build(PlanOf(options), host);
+    if (const auto* failure = std::get_if<stack::HidStack::Failure>(&built)) {
+        ::MessageBoxW(nullptr, Utf8ToWide(failure->text).c_str(), L"Lunafer", MB_OK | MB_ICONERROR);
         return 2;
     }
-    MainDialog dlg(instance, session.hid(), session.Hooks());
-    // OK and Cancel both end a run that went as it should; a replay may end it with its own code.
+    stack::HidStack& hid = *std::get<std::unique_ptr<stack::HidStack>>(built);
+    MainDialog dlg(instance, hid.hid(), host.Hooks(hid));
+    // OK and Cancel both end a run that went as it should; a replay that departed ends it with 2.
     const INT_PTR ended = dlg.DoModal();
-    session.Finish();
-    return ended == -1 ? WINDOW_NOT_CREATED : session.exitCode();
+    const bool departed = hid.End().has_value();
+    return ended == -1 ? WINDOW_NOT_CREATED : departed ? 2 : 0;
 }
 
 }  // namespace lunafer::win32

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "hid/record/record_replay.h"
 #include "options/option_table.h"
+#include "stack/stack_options.h"
 #include "text/shown_text.h"
 #include "text/utf8.h"
 
@@ -16,7 +16,7 @@ using options::Value;
 struct Reading {
     std::optional<std::string> recordFile;
     std::optional<std::string> replayFile;
-    double replaySpeed = record::DEFAULT_REPLAY_SPEED;
+    double replaySpeed = stack::DEFAULT_REPLAY_SPEED;
     bool verbose = false;
 };
 
@@ -24,9 +24,9 @@ const options::Table<Reading>& Table() {
     static const options::Table<Reading> table(
         {},
         {
-            {record::RECORD_OPTION, [](Reading& r, const Value& v) { r.recordFile = std::string(v.text); }},
-            {record::REPLAY_OPTION, [](Reading& r, const Value& v) { r.replayFile = std::string(v.text); }},
-            {record::REPLAY_SPEED_OPTION, [](Reading& r, const Value& v) { r.replaySpeed = v.number; }},
+            {stack::RECORD_OPTION, [](Reading& r, const Value& v) { r.recordFile = std::string(v.text); }},
+            {stack::REPLAY_OPTION, [](Reading& r, const Value& v) { r.replayFile = std::string(v.text); }},
+            {stack::REPLAY_SPEED_OPTION, [](Reading& r, const Value& v) { r.replaySpeed = v.number; }},
             {{.name = "--verbose", .help = "write every layer's debug lines to the debugger output and standard error"},
              [](Reading& r, const Value&) { r.verbose = true; }},
         });

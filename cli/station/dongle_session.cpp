@@ -4,7 +4,7 @@
 
 #include "cli/connection.h"
 #include "hid/dongle_exchange.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 
 namespace lunafer::cli {
 
@@ -82,7 +82,7 @@ std::optional<std::int64_t> DongleSession::Begin(std::int64_t nowMs) {
         if (opened.error == OpenError::NotFound) {
             return End(StationResult::PulledOut, nowMs);
         }
-        return End(StationResult::Error, nowMs, OpenFailure(path_, opened.error, {}).message);
+        return End(StationResult::Error, nowMs, OpenFailure(path_, opened.error).message);
     }
     link_.emplace(hid_, std::move(opened.device), path_);
     Result<DongleInfo> info = link_->QueryInfo(decode_);

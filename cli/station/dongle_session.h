@@ -8,8 +8,8 @@
 
 #include "cli/dongle_link.h"
 #include "cli/pairing_progress.h"
-#include "cli/status_view.h"
 #include "hid/hid_system.h"
+#include "ui/pairing_view.h"
 
 namespace lunafer::cli {
 
@@ -29,8 +29,8 @@ enum class SessionState { Identifying, Pairing, Done };
 
 struct SessionOutcome {
     StationResult result = StationResult::Error;
-    std::optional<DongleInfo> info;    // none when the dongle did not identify itself
-    std::optional<StatusView> status;  // the last status the dongle reported
+    std::optional<DongleInfo> info;     // none when the dongle did not identify itself
+    std::optional<ShownStatus> status;  // the last status the dongle reported
     std::int64_t elapsedMs = 0;
     std::string detail;  // why, for an error
 };
@@ -38,7 +38,7 @@ struct SessionOutcome {
 // What another thread may read of a session while it runs.
 struct SessionSnapshot {
     SessionState state = SessionState::Identifying;
-    std::optional<StatusView> status;
+    std::optional<ShownStatus> status;
     std::int64_t startMs = 0;
 };
 

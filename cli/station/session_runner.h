@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "cli/clock.h"
 #include "cli/station/dongle_session.h"
-#include "hid/clock.h"
 
 namespace lunafer::cli {
 

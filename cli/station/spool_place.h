@@ -23,8 +23,4 @@ std::variant<Folder, std::string> SpoolFolder(const Environment& environment);
 // safe for a file name, and a hash of what names the database (its host, port, name and user).
 std::string SpoolFileName(std::string_view station, std::string_view database);
 
-// A station's name (--station-name): 1 to 64 bytes of printable UTF-8. Why not, otherwise.
-std::optional<std::string> StationNameMistake(std::string_view name);
-inline constexpr std::size_t MAX_STATION_NAME = 64;
-
 }  // namespace lunafer::cli

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/station/station_board.h"
@@ -43,6 +44,8 @@ public:
         }
         setup_.console.Err("lunaferctl: station: pairing every dongle that is plugged in, for up to " +
                            std::to_string(options_.pairTimeoutS) + " s each. Ctrl+C ends.\n");
+        // What came during a wait is taken in as one look: an arrival when any device came.
+        setup_.events.SetListener([this](DeviceChange change) { heard_ = MergedChange(heard_, change); });
         startMs_ = setup_.clock.NowMs();
         scanAtMs_ = startMs_;  // the dongles already plugged in count as arrivals
         int code = ToInt(ExitCode::Ok);
@@ -67,7 +70,8 @@ public:
             if (due) {
                 wait = std::min(wait, *due - now);
             }
-            const DeviceChange event = setup_.events.Wait(static_cast<int>(std::max<std::int64_t>(wait, 0)));
+            setup_.events.Wait(static_cast<int>(std::max<std::int64_t>(wait, 0)));
+            const DeviceChange event = std::exchange(heard_, DeviceChange::None);
             const std::int64_t after = setup_.clock.NowMs();
             if (event == DeviceChange::Arrival) {
                 diag::Debug(diag::Category::Station, [] { return std::string("a device came"); });
@@ -82,6 +86,7 @@ public:
                 scanAtMs_ = after;  // forget the dongles that went, before another takes their node
             }
         }
+        setup_.events.SetListener({});
         setup_.runner.StopAll();
         // The sessions the stop interrupted have outcomes too, in the log or kept.
         if (!Collect()) {
@@ -272,6 +277,7 @@ private:
     std::int64_t startMs_ = 0;
     std::optional<std::int64_t> scanAtMs_;
     std::optional<std::int64_t> settleSinceMs_;  // the first arrival the coming look waits for
+    DeviceChange heard_ = DeviceChange::None;    // what the device events told during this wait
     std::map<std::string, Known> known_;
     StationCounts counts_;
     bool listingFailed_ = false;

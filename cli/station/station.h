@@ -4,11 +4,11 @@
 #include <functional>
 #include <memory>
 
+#include "cli/clock.h"
 #include "cli/console.h"
 #include "cli/options.h"
 #include "cli/station/record_sink.h"
 #include "cli/station/session_runner.h"
-#include "hid/clock.h"
 #include "hid/device_events.h"
 #include "hid/hid_system.h"
 #include "text/device_text.h"
@@ -20,7 +20,7 @@ struct StationSetup {
     HidSystem& hid;  // called from the sessions' threads too: the root makes it safe for that
     Clock& clock;
     Console& console;
-    DeviceEventSource& events;
+    DeviceEvents& events;  // the machine's hot-plug events, each taken in from inside its Wait
     SessionRunner& runner;
     RecordSink* records = nullptr;         // the log file or the database; null without --log
     std::function<std::int64_t()> unixMs;  // wall time of the records, in ms since 1970 (UTC)

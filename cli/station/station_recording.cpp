@@ -1,13 +1,23 @@
 #include "cli/station/station_recording.h"
 
+#include <utility>
+
 namespace lunafer::cli {
 
-DeviceChange RecordingDeviceEventSource::Wait(int ms) {
-    const DeviceChange event = inner_.Wait(ms);
-    if (event != DeviceChange::None) {
-        writer_.Append(record::DeviceEvent{event});
+RecordingStationEvents::RecordingStationEvents(DeviceEvents& inner, record::RecordingWriter& writer)
+    : inner_(inner), writer_(writer) {
+    inner_.SetListener([this](DeviceChange change) { taken_ = MergedChange(taken_, change); });
+}
+
+void RecordingStationEvents::Wait(int ms) {
+    inner_.Wait(ms);
+    const DeviceChange taken = std::exchange(taken_, DeviceChange::None);
+    if (taken != DeviceChange::None) {
+        writer_.Append(record::DeviceEvent{taken});
+        if (listener_) {
+            listener_(taken);
+        }
     }
-    return event;
 }
 
 bool RecordingClock::Interrupted() {

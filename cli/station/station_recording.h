@@ -2,24 +2,29 @@
 
 #include <atomic>
 
-#include "hid/clock.h"
+#include "cli/clock.h"
 #include "hid/device_events.h"
 #include "hid/record/recording_writer.h"
 
 namespace lunafer::cli {
 
-// `station --record`: the station's device events, as it receives them, go to the recording as
-// lines of its own conversation (each dongle's turn records through a HID system of its own).
-class RecordingDeviceEventSource final : public DeviceEventSource {
+// `station --record`: what the station takes in at each wait for device events goes to the
+// recording as a line of its own conversation: an arrival when any device came, else a removal.
+// So a replay hands the station, wait by wait, what it took in live (each dongle's turn records
+// through a HID system of its own).
+class RecordingStationEvents final : public DeviceEvents {
 public:
-    RecordingDeviceEventSource(DeviceEventSource& inner, record::RecordingWriter& writer)
-        : inner_(inner), writer_(writer) {}
+    RecordingStationEvents(DeviceEvents& inner, record::RecordingWriter& writer);
 
-    DeviceChange Wait(int ms) override;
+    bool Watch(DeviceInterfaceClass deviceClass) override { return inner_.Watch(deviceClass); }
+    void SetListener(Listener listener) override { listener_ = std::move(listener); }
+    void Wait(int ms) override;
 
 private:
-    DeviceEventSource& inner_;
+    DeviceEvents& inner_;
     record::RecordingWriter& writer_;
+    Listener listener_;
+    DeviceChange taken_ = DeviceChange::None;
 };
 
 // `station --record`: the user's Ctrl+C goes to the recording, once, when the station sees it.

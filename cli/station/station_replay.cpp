@@ -45,10 +45,10 @@ bool ReplayStationTime::Sleep(int ms) {
 }
 
 bool ReplayStationTime::Interrupted() {
-    return interrupted_ || real_.Interrupted() || (events_.empty() && session_.AllPlayed());
+    return interrupted_ || real_.Interrupted() || session_.departure() || (events_.empty() && session_.AllPlayed());
 }
 
-DeviceChange ReplayStationTime::Wait(int ms) {
+void ReplayStationTime::Wait(int ms) {
     const std::int64_t until = nowMs_ + std::max(ms, 0);
     // The events waiting here came before the station's next listing in the recording. A device
     // event that came just after the end of this wait was taken in before that listing all the
@@ -57,16 +57,18 @@ DeviceChange ReplayStationTime::Wait(int ms) {
     const bool deviceEvent = !events_.empty() && std::holds_alternative<record::DeviceEvent>(events_.front().second);
     if (events_.empty() || events_.front().first > until + (deviceEvent ? EVENT_SLACK_MS : 0)) {
         AdvanceTo(until);
-        return DeviceChange::None;
+        return;
     }
     const auto [at, event] = events_.front();
     events_.pop_front();
     AdvanceTo(at);
     if (const auto* device = std::get_if<record::DeviceEvent>(&event)) {
-        return device->kind;
+        if (listener_) {
+            listener_(device->kind);
+        }
+        return;
     }
     interrupted_ = true;  // the user's Ctrl+C, where it came
-    return DeviceChange::None;
 }
 
 }  // namespace lunafer::cli

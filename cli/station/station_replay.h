@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "hid/clock.h"
+#include "cli/clock.h"
 #include "hid/device_events.h"
 #include "hid/record/replay_session.h"
 
@@ -14,10 +14,10 @@ namespace lunafer::cli {
 // `station --replay`: the recording's time and device events drive the station. Its clock is the
 // recording's own: it moves on as the station waits, and only so (paced to the real clock by the
 // replay's speed; at speed 0 at once); the recorded device events come at their recorded times.
-// The station ends where the user's recorded Ctrl+C came, or where the recording has nothing more
-// to play; a real Ctrl+C ends it too. Each dongle's turn runs on an InlineRunner no earlier than
-// its own conversation's time (ReplaySession::NowUs of its number).
-class ReplayStationTime final : public Clock, public DeviceEventSource {
+// The station ends where the user's recorded Ctrl+C came, where the recording has nothing more to
+// play, or where it departs from the recording; a real Ctrl+C ends it too. Each dongle's turn runs on an InlineRunner
+// no earlier than its own conversation's time (ReplaySession::NowUs of its number).
+class ReplayStationTime final : public Clock, public DeviceEvents {
 public:
     ReplayStationTime(record::ReplaySession& session, Clock& real, double speed);
     ~ReplayStationTime() override;
@@ -27,7 +27,9 @@ public:
     std::int64_t NowMs() override { return nowMs_; }
     bool Sleep(int ms) override;
     bool Interrupted() override;
-    DeviceChange Wait(int ms) override;
+    bool Watch(DeviceInterfaceClass /*deviceClass*/) override { return true; }
+    void SetListener(Listener listener) override { listener_ = std::move(listener); }
+    void Wait(int ms) override;
 
 private:
     void AdvanceTo(std::int64_t ms);
@@ -39,6 +41,7 @@ private:
     std::int64_t nowMs_ = 0;
     std::deque<std::pair<std::int64_t, record::WindowEvent>> events_;  // with their recorded times
     bool interrupted_ = false;
+    Listener listener_;
 };
 
 }  // namespace lunafer::cli

@@ -49,7 +49,16 @@ std::optional<std::string> PathOf(udev_device* hidraw) {
 
 }  // namespace
 
-HidrawSystem::HidrawSystem(Warning warning) : udev_(udev_new()), warning_(std::move(warning)) {}
+std::string UdevRuleAdvice(std::string_view devnode) {
+    const std::string rule(UDEV_RULE_NAME);
+    return "Cannot open " + std::string(devnode) + ": permission denied. Install the udev rule " + rule +
+           " (sudo cmake --install <build dir>, or copy res/linux/" + rule +
+           " to /etc/udev/rules.d/), then apply it: unplug the dongle and plug it in again, or run sudo udevadm "
+           "control --reload && sudo udevadm trigger. The rule gives access to the user logged in at the machine; "
+           "elsewhere (over SSH) run as root.";
+}
+
+HidrawSystem::HidrawSystem() : udev_(udev_new()) {}
 
 std::optional<std::vector<std::string>> HidrawSystem::ListInterfacePaths() {
     if (!udev_) {
@@ -99,12 +108,8 @@ OpenResult HidrawSystem::Open(const std::string& path) {
             continue;
         }
         const OpenError reason = OpenErrorFromErrno(error);
-        if (reason == OpenError::PermissionDenied && warning_) {
-            warning_("Cannot open " + devnode + ": permission denied. Install the udev rule " +
-                     std::string(UDEV_RULE_NAME) + " (sudo cmake --install <build dir>, or copy res/linux/" +
-                     std::string(UDEV_RULE_NAME) +
-                     " to /etc/udev/rules.d/ and run: sudo udevadm control --reload && sudo udevadm "
-                     "trigger), then plug the dongle in again.\n");
+        if (reason == OpenError::PermissionDenied) {
+            diag::Warning(diag::Category::Hid, UdevRuleAdvice(devnode));
         }
         return {nullptr, reason};
     }

@@ -14,45 +14,10 @@
 #include "hid/record/recording_hid.h"
 #include "hid/record/recording_writer.h"
 #include "hid/record/replay_session.h"
-#include "options/option.h"
 
-// What every program calls to record a session or play one back: the options, starting a
-// recording, loading a replay, and what it says when either goes wrong.
+// Recording a session and playing one back, as the program's HID stack (stack/) does it: starting
+// a recording, loading a replay, and what a program says when either goes wrong.
 namespace lunafer::record {
-
-// --replay-speed: 1 waits as recorded, 2 twice as fast, 0 not at all. Slower than a hundredth, a
-// second of the recording would take minutes: no one means that.
-inline constexpr double DEFAULT_REPLAY_SPEED = 1.0;
-inline constexpr double MIN_REPLAY_SPEED = 0.01;
-inline constexpr double MAX_REPLAY_SPEED = 1000.0;
-
-// The record and replay options, the same in every program's table.
-inline constexpr options::Option RECORD_OPTION{
-    .name = "--record",
-    .takes = options::Takes::Text,
-    .value = "FILE",
-    .what = "a file name",
-    .help = "write the dongle's side of the session to FILE (for a bug report)",
-};
-inline constexpr options::Option REPLAY_OPTION{
-    .name = "--replay",
-    .takes = options::Takes::Text,
-    .value = "FILE",
-    .what = "a file name",
-    .help = "play a recording back instead of using a dongle",
-};
-inline constexpr options::Option REPLAY_SPEED_OPTION{
-    .name = "--replay-speed",
-    .takes = options::Takes::Factor,
-    .value = "N",
-    .what = "a factor",
-    .min = 0,
-    .max = MAX_REPLAY_SPEED,
-    .minNote = "(no waits)",
-    .leastOther = MIN_REPLAY_SPEED,
-    .needs = "--replay",
-    .help = "with --replay: 1 waits as recorded (default), 2 twice as fast, 0 not at all",
-};
 
 // The header of a recording that `program` of this build makes on this platform: format 1, or 2
 // for several dongles (the station's).
@@ -80,10 +45,8 @@ public:
     void Clicked(int controlId) { writer_->Append(ButtonClick{controlId}); }
     void DeviceChanged(DeviceChange change) { writer_->Append(DeviceEvent{change}); }
 
-    // A line that could not be written: told once when it happens, and said again at the end.
-    void SetFailureHandler(std::function<void(const std::string& message)> handler) {
-        writer_->SetFailureHandler(std::move(handler));
-    }
+    // A line that could not be written is a warning (lunafer.record) when it happens; this says it
+    // again at the end.
     std::optional<std::string> ExitNotice() const { return writer_->ExitNotice(); }
 
 private:

@@ -3,6 +3,12 @@
 #include <cerrno>
 #include <system_error>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+
+#include "files/for_writing.h"
+#endif
+
 namespace lunafer::record {
 namespace {
 
@@ -16,15 +22,27 @@ std::variant<std::unique_ptr<FileOutput>, std::string> FileOutput::Create(const 
     errno = 0;
 #if defined(_WIN32)
     std::FILE* opened = ::_wfopen(file.c_str(), L"wb");
+    const bool mayCut = true;
 #else
-    std::FILE* opened = std::fopen(file.c_str(), "wb");
+    auto made = files::OpenForWriting(file.string(), files::Writing::Replace);
+    if (auto* refused = std::get_if<std::string>(&made)) {
+        return std::move(*refused);
+    }
+    const files::FileForWriting& written = std::get<files::FileForWriting>(made);
+    std::FILE* opened = ::fdopen(written.fd, "wb");
+    if (opened == nullptr) {
+        const int error = errno;
+        ::close(written.fd);
+        errno = error;
+    }
+    const bool mayCut = written.mayCut;
 #endif
     if (opened == nullptr) {
         return ErrorText(errno);
     }
     // No buffer in between: a line is in the system when Append returns, and a short write is seen.
     std::setvbuf(opened, nullptr, _IONBF, 0);
-    return std::unique_ptr<FileOutput>(new FileOutput(opened, file));
+    return std::unique_ptr<FileOutput>(new FileOutput(opened, file, mayCut));
 }
 
 FileOutput::~FileOutput() {
@@ -44,12 +62,20 @@ std::optional<std::string> FileOutput::Append(std::string_view lines, std::int64
         return std::nullopt;
     }
     const std::string why = ErrorText(errno);
-    std::fclose(file_);
-    file_ = nullptr;
-    if (written > 0) {
+    if (written > 0 && mayCut_) {
         // Take the torn line back out, as the station's log does: the file ends after a whole line.
+#if defined(_WIN32)
+        std::fclose(file_);
+        file_ = nullptr;
         std::error_code ignored;
         std::filesystem::resize_file(path_, whole_, ignored);
+#else
+        (void)::ftruncate(::fileno(file_), static_cast<off_t>(whole_));
+#endif
+    }
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
     }
     return why;
 }

@@ -25,7 +25,9 @@ public:
 // short (a full disk) is cut back out, so the file never ends in a torn line.
 class FileOutput final : public RecordingOutput {
 public:
-    // Creates (or replaces) the file; why it could not.
+    // Creates (or replaces) the file; why it could not. On POSIX by the rule of files/for_writing.h:
+    // no link or file that another user planted in a shared folder, only the user's own file
+    // replaced or cut, and standard output's file (/dev/stdout) appended to.
     static std::variant<std::unique_ptr<FileOutput>, std::string> Create(const std::filesystem::path& file);
     ~FileOutput() override;
     FileOutput(const FileOutput&) = delete;
@@ -34,10 +36,12 @@ public:
     std::optional<std::string> Append(std::string_view lines, std::int64_t offsetUs) override;
 
 private:
-    FileOutput(std::FILE* file, std::filesystem::path path) : file_(file), path_(std::move(path)) {}
+    FileOutput(std::FILE* file, std::filesystem::path path, bool mayCut)
+        : file_(file), path_(std::move(path)), mayCut_(mayCut) {}
 
     std::FILE* file_;
     std::filesystem::path path_;
+    bool mayCut_;
     std::uintmax_t whole_ = 0;  // the bytes of whole lines written
 };
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "diag/log.h"
 #include "hid/record/recording_line.h"
 
 namespace lunafer::record {
@@ -39,11 +40,18 @@ std::string ThisPlatform() {
 std::variant<std::unique_ptr<RecordingWriter>, std::string> RecordingWriter::Create(const std::filesystem::path& file,
                                                                                     const Header& header,
                                                                                     MicrosecondClock clock) {
+    // What to do, where a file of the user's choice cannot be written.
+    const std::string advice = " Give --record a file that may be written.";
     auto output = FileOutput::Create(file);
     if (const auto* error = std::get_if<std::string>(&output)) {
-        return "Cannot write the recording " + file.string() + ": " + *error + ".";
+        return "Cannot write the recording " + file.string() + ": " + *error + "." + advice;
     }
-    return Create(std::move(std::get<std::unique_ptr<FileOutput>>(output)), file.string(), header, std::move(clock));
+    auto created =
+        Create(std::move(std::get<std::unique_ptr<FileOutput>>(output)), file.string(), header, std::move(clock));
+    if (auto* error = std::get_if<std::string>(&created)) {
+        *error += advice;
+    }
+    return created;
 }
 
 std::variant<std::unique_ptr<RecordingWriter>, std::string> RecordingWriter::Create(
@@ -90,7 +98,7 @@ void RecordingWriter::Append(std::int64_t offsetUs, std::uint32_t stream, EventB
     std::unique_lock lock(mutex_);
     const bool wasGood = !failure_;
     AppendLocked(offsetUs, stream, std::move(body));
-    TellFailure(lock, wasGood);
+    WarnOfFailure(lock, wasGood);
 }
 
 std::uint32_t RecordingWriter::AppendOpening(std::uint32_t stream, std::string path, OpenError error) {
@@ -100,18 +108,17 @@ std::uint32_t RecordingWriter::AppendOpening(std::uint32_t stream, std::string p
     // Numbered under the lock that appends the line: the numbers follow the file's order.
     const std::uint32_t number = ++opens_;
     AppendLocked(now, stream, Opening{number, std::move(path), error});
-    TellFailure(lock, wasGood);
+    WarnOfFailure(lock, wasGood);
     return number;
 }
 
-void RecordingWriter::TellFailure(std::unique_lock<std::mutex>& lock, bool wasGood) {
-    if (!wasGood || !failure_ || !onFailure_) {
+void RecordingWriter::WarnOfFailure(std::unique_lock<std::mutex>& lock, bool wasGood) {
+    if (!wasGood || !failure_) {
         return;
     }
-    const auto handler = onFailure_;
     const std::string message = FailureText();
-    lock.unlock();  // the handler may take its time, or ask the writer
-    handler(message);
+    lock.unlock();  // the sink may take its time
+    diag::Warning(diag::Category::Record, message);
 }
 
 void RecordingWriter::AppendLocked(std::int64_t offsetUs, std::uint32_t stream, EventBody body) {
@@ -126,11 +133,6 @@ void RecordingWriter::AppendLocked(std::int64_t offsetUs, std::uint32_t stream, 
 bool RecordingWriter::good() const {
     const std::lock_guard lock(mutex_);
     return !failure_;
-}
-
-void RecordingWriter::SetFailureHandler(std::function<void(const std::string& message)> handler) {
-    const std::lock_guard lock(mutex_);
-    onFailure_ = std::move(handler);
 }
 
 std::optional<std::string> RecordingWriter::FailureMessage() const {

@@ -44,8 +44,7 @@ public:
     // False once a line could not be written (the disk is full, the file went away); nothing more
     // is written then.
     bool good() const;
-    // Told once, at the first line that could not be written, with what FailureMessage() says.
-    void SetFailureHandler(std::function<void(const std::string& message)> handler);
+    // The first line that could not be written is a warning of lunafer.record, FailureMessage().
     // What went wrong, naming the file: at the moment it happened, and again when the program ends.
     std::optional<std::string> FailureMessage() const;
     std::optional<std::string> ExitNotice() const;
@@ -54,7 +53,7 @@ private:
     RecordingWriter(std::unique_ptr<RecordingOutput> out, std::string name, MicrosecondClock clock);
     void Write(std::string_view lines, std::int64_t offsetUs);
     void AppendLocked(std::int64_t offsetUs, std::uint32_t stream, EventBody body);
-    void TellFailure(std::unique_lock<std::mutex>& lock, bool wasGood);
+    void WarnOfFailure(std::unique_lock<std::mutex>& lock, bool wasGood);
     std::string FailureText() const;
 
     mutable std::mutex mutex_;
@@ -66,7 +65,6 @@ private:
     std::uint32_t opens_ = 0;
     std::optional<std::string> failure_;  // why the first line that failed could not be written
     std::int64_t failedAtUs_ = 0;
-    std::function<void(const std::string&)> onFailure_;
 };
 
 // The platform name a header gives for this build.

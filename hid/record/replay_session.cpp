@@ -132,6 +132,9 @@ std::int64_t ReplaySession::NextCallUs(std::uint32_t stream) const {
         return NowUs(stream);
     }
     const Conversation& conversation = found->second;
+    if (conversation.stoppedBeforeItsFirstStep) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
     const auto* numbered = std::get_if<NumberedEvent>(&conversation.cursor->next());
     if (numbered == nullptr || conversation.ended) {
         return conversation.nowUs;
@@ -185,7 +188,22 @@ void ReplaySession::BeginStream(std::uint32_t stream) {
     } else {
         conversation.ended = true;  // a replay of one conversation has no other
     }
-    streams_.emplace(stream, std::move(conversation));
+    const auto* end = conversation.cursor ? std::get_if<EndOfRecording>(&conversation.cursor->next()) : nullptr;
+    const bool holdsNone = end != nullptr && end->cutLine == 0;  // a cut before its lines: it reaches the cut
+    Conversation& begun = streams_.emplace(stream, std::move(conversation)).first->second;
+    if (!holdsNone) {
+        return;
+    }
+    // The recording holds no line of this turn. The live station's last listing may have started
+    // it and stopped before its thread took a step: it waits for the stop here too. Begun anywhere
+    // else, the station went another way (another --timeout or --repeat, an edited file).
+    if (std::holds_alternative<EndOfRecording>(main().cursor->next())) {
+        begun.stoppedBeforeItsFirstStep = true;
+        return;
+    }
+    Stop(ReadError{main().answered.line, "the station began a dongle's turn @" + std::to_string(stream) +
+                                             " here, but the recording holds no line of it (give the station the "
+                                             "--timeout and --repeat it was recorded with)"});
 }
 
 void ReplaySession::EndStream(std::uint32_t stream) {
@@ -317,9 +335,6 @@ void ReplaySession::Stop(ReadError departure) {
     diag::Debug(diag::Category::Record, [&] {
         return "replay: stopped at line " + std::to_string(departure_->line) + ": " + departure_->message;
     });
-    if (onDeparture_) {
-        onDeparture_(*departure_);
-    }
     if (windowEvents_) {
         windowEvents_(Departure{*departure_}, 0);
     }

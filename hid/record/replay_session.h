@@ -53,7 +53,6 @@ class ReplaySession {
 public:
     using Sleeper = std::function<void(std::int64_t microseconds)>;
     using WindowEventSink = std::function<void(const WindowEvent& event, std::int64_t delayUs)>;
-    using DepartureHandler = std::function<void(const ReadError& departure)>;
     using Opener = RecordingOpener;
 
     // `speed` scales the recorded waits: 1 as recorded, 2 twice as fast, 0 no waits at all.
@@ -77,11 +76,6 @@ public:
     // A window's thread: no wait of the replay holds it longer than this at once, whatever the
     // speed, so that the window stays responsive.
     void SetLongestSleep(std::int64_t microseconds) { longestSleepUs_ = microseconds; }
-    // Told at once, from inside the program's call that departed: for a program without a window,
-    // which stops there. A window learns of it through its window-event sink instead, and reports
-    // it from its event loop once the call has returned: a box opened inside the call could
-    // deliver an event that closes the device the call is still using.
-    void SetDepartureHandler(DepartureHandler handler) { onDeparture_ = std::move(handler); }
     // Told once when the program first talks past the last line.
     void SetEndHandler(std::function<void()> handler) { onEnd_ = std::move(handler); }
     // Hands over the window events that are due now, then each as its turn comes. Without a sink
@@ -97,6 +91,7 @@ public:
     std::int64_t NowUs(std::uint32_t stream = 0) const;
     // When the conversation's next call began in the recording (its end less what it waited), or
     // its clock when that is later or no call is left: where a dongle's turn took its next step.
+    // Never, for a turn the live station stopped before its first step (BeginStream).
     std::int64_t NextCallUs(std::uint32_t stream) const;
     bool ended() const { return main().ended; }
     // True once every line of the program's own conversation has been played back (or the
@@ -105,6 +100,10 @@ public:
     // True once every line of the file has been played back: the program's own conversation and
     // that of every dongle's turn still going (a turn begins from the program's own).
     bool AllPlayed() const;
+    // Where the replay departed, once it has: every call fails from then on, and the program says
+    // it when it is done (a window, from its event loop, through its window-event sink: a box
+    // opened inside the call could deliver an event that closes the device the call still uses).
+    // Nothing is told from inside the call that departed.
     const std::optional<ReadError>& departure() const { return departure_; }
     double speed() const { return speed_; }
     // Once the program has ended (the station): the first line of the recording it never played,
@@ -112,7 +111,9 @@ public:
     // the dongles' threads may have taken a step after it that the replay's turns do not take.
     std::optional<ReadError> LeftUnplayed();
 
-    // Starts dongle `stream`'s conversation where the program's own stands now; ends it.
+    // Starts dongle `stream`'s conversation where the program's own stands now; ends it. A turn
+    // that the recording holds no line of departs, unless the program's own conversation has
+    // nothing left: the live station stopped it before its first step, and it takes none here.
     void BeginStream(std::uint32_t stream);
     void EndStream(std::uint32_t stream);
 
@@ -129,6 +130,7 @@ private:
         std::int64_t nowUs = 0;
         bool ended = false;  // talked past its last line
         bool anyOpened = false;
+        bool stoppedBeforeItsFirstStep = false;  // a turn the recording holds no line of (BeginStream)
         // Where the last line that answered a call ends: window events after it may have been
         // handed on ahead of their time.
         RecordingReader::Resumed answered;
@@ -162,7 +164,6 @@ private:
     Sleeper sleeper_;
     std::int64_t longestSleepUs_ = 0;  // 0: no limit
     WindowEventSink windowEvents_;
-    DepartureHandler onDeparture_;
     std::function<void()> onEnd_;
 };
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "hid/forwarding_hid.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 
 namespace lunafer::sim {
 namespace {

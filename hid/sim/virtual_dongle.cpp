@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "protocol/commands.h"
 #include "protocol/info_reply.h"
+#include "protocol/requests.h"
 
 namespace lunafer::sim {
 namespace {

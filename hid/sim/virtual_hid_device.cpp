@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 
 namespace lunafer::sim {
 namespace {

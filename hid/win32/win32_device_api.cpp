@@ -14,7 +14,9 @@ extern "C" {
 #include <vector>
 
 #include "diag/log.h"
+#include "hid/forwarding_hid.h"
 #include "hid/win32/overlapped_hid_device.h"
+#include "hid/win32/setupapi_hid_system.h"
 #include "hid/win32/wide_text.h"
 
 namespace lunafer::win32 {
@@ -109,6 +111,24 @@ OpenError OpenErrorFromCode(unsigned long errorCode) {
         default:
             return OpenError::Other;
     }
+}
+
+namespace {
+
+// The walk together with the calls it walks over (made before the base that forwards to it).
+struct SetupApiWalk {
+    Win32DeviceApi api;
+    SetupApiHidSystem walk{api};
+};
+class MachineHidSystem final : private SetupApiWalk, public ForwardingHidSystem {
+public:
+    MachineHidSystem() : ForwardingHidSystem(walk) {}
+};
+
+}  // namespace
+
+std::unique_ptr<HidSystem> MakeMachineHidSystem() {
+    return std::make_unique<MachineHidSystem>();
 }
 
 }  // namespace lunafer::win32

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
+#include "cli/clock.h"
 #include "cli/console.h"
 #include "cli/options.h"
-#include "hid/clock.h"
+#include "cli/run_command.h"
 #include "hid/sim/virtual_hid_system.h"
 #include "tests/support/old_firmware.h"
 
@@ -61,16 +61,12 @@ struct CliFixture {
     sim::VirtualHidSystem hid;
     FakeClock clock;
     FakeConsole console;
-    std::vector<std::string> advised;  // paths the access advice was asked for
 
     // Runs against `hid`, or against `system` when one is given.
     int Cli(std::vector<std::string_view> arguments, HidSystem* system = nullptr) {
         const auto parsed = ParseArguments(arguments);
         const Options& options = std::get<Options>(parsed);
-        Context context{system != nullptr ? *system : hid, clock, console, [this](const std::string& path) {
-                            advised.push_back(path);
-                            return "advice for " + path;
-                        }};
+        Context context{system != nullptr ? *system : hid, clock, console};
         return RunCommand(options, context);
     }
 

@@ -5,7 +5,7 @@
 #include "cli/exit_codes.h"
 #include "hid/forwarding_hid.h"
 #include "hid/reply_wait.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/wanted_ids.h"
 #include "ui/texts.h"
@@ -85,11 +85,11 @@ INSTANTIATE_TEST_SUITE_P(Table, OpenFailureTest,
                                            OpenFailureCase{"Other", OpenError::Other, ExitCode::DeviceError}),
                          [](const auto& p) { return p.param.name; });
 
-TEST_F(DeviceSelectionTest, PermissionDeniedGivesThePlatformsAdviceForThatNode) {
+// How to get access is the platform's warning (hid/linux: the udev rule); the failure names the node.
+TEST_F(DeviceSelectionTest, PermissionDeniedNamesThatNode) {
     hid.SetOpenError(hid.AddDongle(), OpenError::PermissionDenied);
     EXPECT_EQ(Cli({"status"}), ToInt(ExitCode::Permission));
-    EXPECT_EQ(advised, std::vector<std::string>{VirtualDonglePath()});
-    EXPECT_NE(console.err.find("advice for " + VirtualDonglePath()), std::string::npos);
+    EXPECT_NE(console.err.find("'" + VirtualDonglePath() + "': permission denied"), std::string::npos) << console.err;
 }
 
 TEST_F(DeviceSelectionTest, NoDongleAndAFailedListingAreTold) {
@@ -305,7 +305,7 @@ TEST_F(ListTest, ShowsEveryDongleInterfaceWithWhetherItOpens) {
     EXPECT_NE(lines[2].find("permission denied"), std::string::npos);
     EXPECT_NE(lines[3].find("busy"), std::string::npos);
     EXPECT_NE(lines[4].find("ok                 (no reply)"), std::string::npos);
-    EXPECT_EQ(advised, std::vector<std::string>{WantedHidrawPath(2)});
+    EXPECT_NE(console.err.find("'" + WantedHidrawPath(2) + "': permission denied"), std::string::npos) << console.err;
 }
 
 TEST_F(ListTest, WithNoUsableDongleEndsWithTheCodeOfTheReason) {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "app/cli/device_text_rule.h"
+#include "cli/platform/device_text_rule.h"
 #include "cli/station/session_runner.h"
 #include "cli/station/station.h"
 #include "tests/cli/station_fixture.h"
@@ -52,7 +52,7 @@ protected:
     int Run(std::vector<std::string_view> arguments) {
         console.out.clear();
         console.err.clear();
-        Context context{hid, clock, console, {}, GetParam().rule};
+        Context context{hid, clock, console, GetParam().rule};
         return RunCommand(std::get<Options>(ParseArguments(arguments)), context);
     }
 

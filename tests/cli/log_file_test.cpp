@@ -20,7 +20,7 @@
 #include <csignal>
 #endif
 
-#include "app/cli/platform_log_file.h"
+#include "cli/platform/open_log_file.h"
 #include "tests/support/await_within.h"
 #include "tests/support/temp_folder.h"
 
@@ -28,11 +28,6 @@ namespace lunafer::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void Write(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
@@ -178,16 +173,16 @@ TEST_F(LogFileTest, AnUnendedLastLineIsMovedToANewSideFileAndTheLogGoesOn) {
         ASSERT_TRUE(std::holds_alternative<OpenedLog>(opened)) << std::get<std::string>(opened);
         OpenedLog& log = std::get<OpenedLog>(opened);
         EXPECT_EQ(log.unendedLineKeptIn, c.moved ? std::optional(keptIn.string()) : std::nullopt);
-        EXPECT_EQ(Read(log_), c.logAfter);
-        EXPECT_EQ(fs::exists(keptIn) ? Read(keptIn) : "", c.sideAfter);
+        EXPECT_EQ(testing::FileText(log_), c.logAfter);
+        EXPECT_EQ(fs::exists(keptIn) ? testing::FileText(keptIn) : "", c.sideAfter);
         if (!c.sideBefore.empty()) {
-            EXPECT_EQ(Read(side_), c.sideBefore);
+            EXPECT_EQ(testing::FileText(side_), c.sideBefore);
         }
         // The header goes only into a log that holds nothing; the next record starts a line of its own.
         EXPECT_EQ(log.file->AppendIfEmpty("header\n"), std::nullopt);
         EXPECT_EQ(log.file->Append("next\n"), std::nullopt);
         log.file.reset();
-        EXPECT_EQ(Read(log_), c.logAfter + (c.wasEmpty ? "header\n" : "") + "next\n");
+        EXPECT_EQ(testing::FileText(log_), c.logAfter + (c.wasEmpty ? "header\n" : "") + "next\n");
     }
 }
 
@@ -203,8 +198,8 @@ TEST_F(LogFileTest, ALineThatCannotBeKeptStaysInTheLog) {
         << std::get<std::string>(opened);
     EXPECT_NE(std::get<std::string>(opened).find("station.csv.unended.99 all exist"), std::string::npos)
         << std::get<std::string>(opened);
-    EXPECT_EQ(Read(log_), "h\nr2");
-    EXPECT_EQ(Read(side_), "kept before\n");
+    EXPECT_EQ(testing::FileText(log_), "h\nr2");
+    EXPECT_EQ(testing::FileText(side_), "kept before\n");
 }
 
 // Two stations that open one new log before either writes: one header, and each record at the
@@ -218,7 +213,7 @@ TEST_F(LogFileTest, TwoStationsOnOneNewLogWriteOneHeaderAndWholeRecords) {
     EXPECT_EQ(first->Append("a1\n"), std::nullopt);
     EXPECT_EQ(second->Append("b1\n"), std::nullopt);
     EXPECT_EQ(first->Append("a2\n"), std::nullopt);
-    EXPECT_EQ(Read(log_), "header\na1\nb1\na2\n");
+    EXPECT_EQ(testing::FileText(log_), "header\na1\nb1\na2\n");
 }
 
 // An append waits while another station holds the lock, and then goes after that station's
@@ -237,7 +232,7 @@ TEST_F(LogFileTest, AnAppendWaitsForAnotherStationsLock) {
     other.Append("held\n");
     other.Release();
     station.join();
-    EXPECT_EQ(Read(log_), "header\nheld\nwaited\n");
+    EXPECT_EQ(testing::FileText(log_), "header\nheld\nwaited\n");
 }
 
 #ifndef _WIN32
@@ -260,7 +255,7 @@ TEST_F(LogFileTest, ASignalEndsTheWaitForTheLock) {
     station.join();
     ::sigaction(SIGUSR1, &before, nullptr);
     EXPECT_EQ(failure, "the wait for its lock, which another program held, was interrupted");
-    EXPECT_EQ(Read(log_), "header\n");
+    EXPECT_EQ(testing::FileText(log_), "header\n");
 }
 #endif
 

@@ -156,6 +156,7 @@ TEST(OptionsTest, ArgumentsNamedInAMessageAreEscaped) {
         {"info", "--simulate", "--sim-firmware", hostile},
         {"pair", "--simulate", "--sim-pairing", hostile},
         {"info", "--simulate", "--sim-open-error", hostile},
+        {"station", "--station-name", hostile},
     };
     for (const auto& arguments : cases) {
         const auto parsed = Parse(arguments);
@@ -167,6 +168,35 @@ TEST(OptionsTest, ArgumentsNamedInAMessageAreEscaped) {
             EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F && byte < 0x80)) << message;
         }
     }
+}
+
+// A station's name goes raw into every record and the database: none of the characters a shown
+// text escapes, which would reorder or hide the text around the name where it is read.
+TEST(OptionsTest, AStationNameHoldsNothingThatIsEscapedWhenShown) {
+    const struct {
+        std::string character;
+        std::string_view shown;
+    } cases[] = {
+        {"\u202E", "\\u202E"},  // right-to-left override
+        {"\u2066", "\\u2066"},  // left-to-right isolate
+        {"\u2069", "\\u2069"},  // pop directional isolate
+        {"\u200F", "\\u200F"},  // right-to-left mark
+        {"\u061C", "\\u061C"},  // Arabic letter mark
+        {"\u200B", "\\u200B"},  // zero-width space
+        {"\uFEFF", "\\uFEFF"},  // zero-width no-break space
+        {"\u2028", "\\u2028"},  // line separator
+        {"\x7F", "\\x7F"},
+    };
+    for (const auto& [character, shown] : cases) {
+        const std::string name = "line" + character + "1";
+        for (const std::string_view command : {"station", "report"}) {
+            const auto parsed = Parse({command, "--log", "x.csv", "--station-name", name});
+            ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)) << shown;
+            EXPECT_NE(std::get<UsageError>(parsed).message.find("'line" + std::string(shown) + "1'"), std::string::npos)
+                << std::get<UsageError>(parsed).message;
+        }
+    }
+    EXPECT_TRUE(std::holds_alternative<Options>(Parse({"station", "--station-name", "站 1 — línea"})));
 }
 
 TEST(OptionsTest, ReadsTheReportsOptions) {

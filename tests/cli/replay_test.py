@@ -274,10 +274,130 @@ def group_station():
             rc, _, stderr = station_replay(bad)
             check(name, rc == code and why in stderr, f"exit {rc}: {stderr!r}")
 
+        # A dongle more in a listing: the station begins a turn the recording holds no line of.
+        # Begun before another listing, that is a departure; begun by the station's last listing,
+        # the live station stopped it before its first step, and it ends `interrupted` here too.
+        stray = "/dev/hidraw-sim9#vid_1fc9&pid_e8d8&mi_02"
+        own = [i for i, line in enumerate(lines) if line.startswith("L: ") and line.split()[2] == "ok"]
+        found = next(i for i in own if int(lines[i].split()[3]) > 0)
+        last = [i for i in own if i < interrupt][-1]
+
+        def with_stray(listing):
+            fields = lines[listing].split()
+            fields[3] = str(int(fields[3]) + 1)
+            return " ".join(fields + [stray]) + "\n"
+
+        departing = list(lines)
+        departing[found] = with_stray(found)
+        departing[interrupt:interrupt] = [f"D: {at} removal\n", f"L: {at} ok 0\n"]
+        turn = int(lines[found].split()[3]) + 1
+        stopped = list(lines)
+        stopped[last] = with_stray(last)
+        for name, edited, code, why in (
+                ("turn not held", departing, 2, f"at line {found + 1}: the station began a dongle's turn @{turn} "
+                 "here, but the recording holds no line of it"),
+                ("stopped before its first step", stopped, 0, "")):
+            bad = os.path.join(work, name.replace(" ", "-") + ".hidrec")
+            with open(bad, "w", encoding="ascii") as out:
+                out.write("".join(edited))
+            rc, stdout, stderr = station_replay(bad)
+            strays = [line.split("  ")[1] for line in stdout.splitlines() if stray in line]
+            check(name, rc == code and why in stderr and strays == ([] if code else ["interrupted"]),
+                  f"exit {rc}: {strays!r} {stderr!r}")
+
+
+def shared_folder(work):
+    """A folder that everyone may write to, sticky, as /tmp is."""
+    shared = os.path.join(work, "shared")
+    os.mkdir(shared)
+    os.chmod(shared, 0o1777)
+    return shared
+
+
+def group_planted():
+    """A name that another user planted in a shared folder, for a program run as root that records
+    there (on a system whose protected_symlinks and protected_regular are off, too): refused with
+    exit code 2, saying why, and nothing it leads to is written."""
+    if os.geteuid() != 0:
+        print("SKIP: another user's link or file cannot be made here (needs root)")
+        return checks.SKIP
+    nobody = 65534
+    with tempfile.TemporaryDirectory() as work:
+        shared = shared_folder(work)
+        victim = os.path.join(work, "victim")
+        planted = os.path.join(shared, "session.hidrec")
+
+        def link():
+            os.symlink(victim, planted)
+
+        def their_file():
+            with open(planted, "w", encoding="ascii") as out:
+                out.write("theirs\n")
+            os.chmod(planted, 0o666)
+
+        link_says = (f"{planted} is a symbolic link that another user (uid {nobody}) put in a folder that everyone "
+                     "may write to, so it may lead anywhere: it is not followed.")
+        file_says = f"it is another user's file (uid {nobody}) in a folder that everyone may write to"
+        for name, plant, says in (("link", link, link_says), ("file", their_file, file_says)):
+            for command in (["status"], ["station", "--sim-arrivals", "1"]):
+                case = f"{name}, {command[0]}"
+                with open(victim, "w", encoding="ascii") as out:
+                    out.write("root secret\n")
+                plant()
+                os.lchown(planted, nobody, nobody)
+                rc, stdout, stderr = run("--simulate", "--record", planted, *command)
+                check(case, rc == 2 and stdout == "", f"exit {rc}, stdout {stdout!r}")
+                check(case, f"lunaferctl: Cannot write the recording {planted}: " in stderr and says in stderr and
+                      "Give --record a file that may be written." in stderr, f"stderr {stderr!r}")
+                with open(victim, encoding="ascii") as text:
+                    check(case, text.read() == "root secret\n", "the victim was written")
+                if not os.path.islink(planted):
+                    with open(planted, encoding="ascii") as text:
+                        check(case, text.read() == "theirs\n", "their file was written")
+                os.remove(planted)
+
+
+def group_outputs():
+    """Where a recording may go besides a file of its own: standard output (a pipe, or a file the
+    output shares, never emptied), a FIFO, and the user's own link in a shared folder."""
+    status = run("--simulate", "status")
+    rc, stdout, stderr = run("--simulate", "--record", "/dev/stdout", "status")
+    check("stdout, a pipe", rc == 0 and stdout.startswith("# Lunafer HID recording") and status[1] in stdout,
+          f"exit {rc}: {stdout!r} {stderr!r}")
+    with tempfile.TemporaryDirectory() as work:
+        output = os.path.join(work, "output.txt")
+        with open(output, "w", encoding="ascii") as out:
+            out.write("before\n")
+        with open(output, "a", encoding="ascii") as out:
+            done = subprocess.run([EXE, "--simulate", "--record", "/dev/stdout", "status"], stdout=out,
+                                  stderr=subprocess.PIPE, text=True, timeout=60)
+        with open(output, encoding="ascii") as text:
+            written = text.read()
+        check("stdout, a file", done.returncode == 0 and written.startswith("before\n# Lunafer HID recording") and
+              status[1] in written, f"exit {done.returncode}: {written!r} {done.stderr!r}")
+
+        fifo = os.path.join(work, "session.fifo")
+        os.mkfifo(fifo)
+        reader = subprocess.Popen(["cat", fifo], stdout=subprocess.PIPE, text=True)
+        rc, stdout, stderr = run("--simulate", "--record", fifo, "status")
+        recorded, _ = reader.communicate(timeout=60)
+        kept = os.path.join(work, "from-fifo.hidrec")
+        with open(kept, "w", encoding="ascii") as out:
+            out.write(recorded)
+        check("fifo", (rc, stdout) == status[:2] and replay(kept, "status")[:2] == status[:2],
+              f"exit {rc}: {stderr!r}; recorded {recorded[:200]!r}")
+
+        mine = os.path.join(work, "mine.hidrec")
+        link = os.path.join(shared_folder(work), "session.hidrec")
+        os.symlink(mine, link)
+        rc, stdout, stderr = run("--simulate", "--record", link, "status")
+        check("own link", (rc, stdout) == status[:2] and os.path.islink(link) and
+              replay(mine, "status")[:2] == status[:2], f"exit {rc}: {stderr!r}")
+
 
 GROUPS = {"roundtrip": group_roundtrip, "recordings": group_recordings, "speeds": group_speeds,
           "departure": group_departure, "badfiles": group_badfiles, "cut": group_cut, "strangers": group_strangers,
-          "station": group_station}
+          "station": group_station, "planted": group_planted, "outputs": group_outputs}
 
 if __name__ == "__main__":
     sys.exit(checks.run_group(GROUPS, GROUP))

@@ -7,18 +7,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/cli/platform_spool_file.h"
+#include "cli/platform/open_spool_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace lunafer::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class SpoolFileTest : public ::testing::Test {
 protected:
@@ -47,7 +42,7 @@ TEST_F(SpoolFileTest, LinesGoInWholeAndComeOutInOrderFromTheFront) {
     EXPECT_EQ(std::get<0>(third)->text, "third");
     EXPECT_FALSE(std::get<0>(spool.Read(std::get<0>(third)->next)));  // the end
     ASSERT_FALSE(spool.Clear());
-    EXPECT_EQ(Read(path_), "");
+    EXPECT_EQ(testing::FileText(path_), "");
     EXPECT_FALSE(std::get<0>(spool.Read(0)));
 }
 
@@ -68,14 +63,47 @@ TEST_F(SpoolFileTest, OneStationAtATimeAndNeverThroughALink) {
     EXPECT_FALSE(fs::exists(folder_.path() / "elsewhere"));
 }
 
+// XDG_STATE_HOME in a shared folder (/tmp), where another user planted a link on the spool's way:
+// nothing is made where it leads, neither the folders nor the spool; the user's own link there is
+// followed.
+TEST_F(SpoolFileTest, NoFolderIsMadeThroughALinkPlantedInASharedFolder) {
+    const fs::path shared = folder_.path() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    const fs::path elsewhere = folder_.path() / "elsewhere";
+    fs::create_directory(elsewhere);
+    const fs::path spool = fs::path("lunafer") / "spool" / "line-1-0123456789abcdef.spool";
+
+    fs::create_symlink(elsewhere, shared / "mine");
+    auto followed = OpenSpoolFile((shared / "mine" / spool).string());
+    ASSERT_TRUE(std::holds_alternative<OpenedSpool>(followed)) << std::get<std::string>(followed);
+    EXPECT_TRUE(fs::is_regular_file(elsewhere / spool));
+    std::get<OpenedSpool>(followed).file.reset();
+    fs::remove_all(elsewhere / "lunafer");
+
+    const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
+    fs::create_symlink(elsewhere, shared / "state");
+    if (::lchown((shared / "state").c_str(), other, other) != 0) {
+        GTEST_SKIP() << "another user's link cannot be made here (needs root)";
+    }
+    auto refused = OpenSpoolFile((shared / "state" / spool).string());
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+    EXPECT_NE(
+        std::get<std::string>(refused).find("state is a symbolic link that another user (uid " + std::to_string(other) +
+                                            ") put in a folder that everyone may write to"),
+        std::string::npos)
+        << std::get<std::string>(refused);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
 TEST_F(SpoolFileTest, ALastLineCutShortIsKeptAsideAndTheSpoolGoesOn) {
     fs::create_directories(path_.parent_path());
     std::ofstream(path_, std::ios::binary) << "{\"whole\":1}\n{\"cut sh";
     auto opened = OpenSpoolFile(path_.string());
     ASSERT_TRUE(std::holds_alternative<OpenedSpool>(opened)) << std::get<std::string>(opened);
     EXPECT_EQ(std::get<OpenedSpool>(opened).unendedLineKeptIn, path_.string() + ".unended");
-    EXPECT_EQ(Read(path_), "{\"whole\":1}\n");
-    EXPECT_EQ(Read(path_.string() + ".unended"), "{\"cut sh\n");
+    EXPECT_EQ(testing::FileText(path_), "{\"whole\":1}\n");
+    EXPECT_EQ(testing::FileText(path_.string() + ".unended"), "{\"cut sh\n");
 }
 
 }  // namespace

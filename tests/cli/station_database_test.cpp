@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <chrono>
 
+#include "cli/log_target.h"
 #include "cli/station/database_row.h"
 #include "cli/station/database_schema.h"
 #include "cli/station/database_sink.h"
-#include "cli/station/log_target.h"
 #include "cli/station/spool_place.h"
 #include "cli/station/station.h"
 #include "cli/station/station_board.h"
@@ -34,7 +34,7 @@ StationRecord Record(std::string path, std::optional<DongleInfo> info = {}, std:
     record.outcome.result = detail.empty() ? StationResult::Paired : StationResult::Error;
     record.outcome.info = std::move(info);
     if (record.outcome.result == StationResult::Paired) {
-        StatusView status;
+        ShownStatus status;
         status.dongle.par1 = "E8-AA-BD-63-3F";
         status.dongle.par2 = "26-2E-25-12-5E";
         status.keyboard.par1 = "84-55-4C-96-C9";

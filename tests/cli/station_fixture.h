@@ -62,25 +62,30 @@ inline LogFileSink SinkOf(MemoryLog& log, const Options& options) {
                        options.json ? LogFileSink::Format::JsonLines : LogFileSink::Format::Csv);
 }
 
-// Device events that the test queues; waiting moves the fake clock.
-class QueuedEvents final : public DeviceEventSource {
+// Device events that the test queues, one a wait; waiting moves the fake clock.
+class QueuedEvents final : public DeviceEvents {
 public:
     explicit QueuedEvents(FakeClock& clock) : clock_(clock) {}
-    DeviceChange Wait(int ms) override {
+    bool Watch(DeviceInterfaceClass /*deviceClass*/) override { return true; }
+    void SetListener(Listener listener) override { listener_ = std::move(listener); }
+    void Wait(int ms) override {
         if (queue.empty()) {
             clock_.Sleep(ms);
         }
         if (queue.empty()) {
-            return DeviceChange::None;
+            return;
         }
         const DeviceChange event = queue.front();
         queue.pop_front();
-        return event;
+        if (listener_) {
+            listener_(event);
+        }
     }
     std::deque<DeviceChange> queue;
 
 private:
     FakeClock& clock_;
+    Listener listener_;
 };
 
 // The "outcome" column of the CSV records in `lines` (the header skipped).

@@ -7,11 +7,11 @@
 #include <set>
 #include <thread>
 
+#include "cli/station/simulated_arrivals.h"
 #include "cli/station/station_record.h"
 #include "hid/forwarding_hid.h"
-#include "hid/serialized_hid_system.h"
-#include "hid/sim/simulated_arrivals.h"
 #include "hid/sim/simulated_machine.h"
+#include "stack/serialized_hid_system.h"
 #include "tests/cli/station_fixture.h"
 
 namespace lunafer::cli {
@@ -38,7 +38,7 @@ struct StationRun {
     FakeConsole console;
     MemoryLog log;
 
-    int Run(const Options& options, HidSystem& hid, DeviceEventSource& events) {
+    int Run(const Options& options, HidSystem& hid, DeviceEvents& events) {
         InlineRunner runner(clock);
         LogFileSink sink = fixture::SinkOf(log, options);
         StationSetup setup{hid, clock, console, events, runner, &sink, [] { return std::int64_t{1797396067000}; }};
@@ -49,8 +49,8 @@ struct StationRun {
     int RunArrivals(const Options& options, std::size_t records) {
         sim::SimulatedMachine machine(options.sim);
         std::mutex mutex;
-        SerializedHidSystem hid(machine, mutex, true);
-        sim::SimulatedArrivals events(machine, clock, mutex);
+        stack::SerializedHidSystem hid(machine, mutex, true);
+        SimulatedArrivals events(machine, clock, mutex);
         StopAt(records, 10 * 60 * 1000);
         return Run(options, hid, events);
     }
@@ -500,12 +500,11 @@ public:
     std::atomic<bool> interrupted{false};
 };
 
-class IdleEvents final : public DeviceEventSource {
+class IdleEvents final : public DeviceEvents {
 public:
-    DeviceChange Wait(int ms) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return DeviceChange::None;
-    }
+    bool Watch(DeviceInterfaceClass /*deviceClass*/) override { return true; }
+    void SetListener(Listener /*listener*/) override {}
+    void Wait(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 
 // A gate that holds a dongle's writes until the test opens it: a dongle stalled for as long as
@@ -560,7 +559,7 @@ TEST(StationThreads, AStalledDongleHoldsUpNoOther) {
         virtualHid.AddDongle(firmware, sim::VirtualDonglePath(serial));
     }
     std::mutex mutex;
-    SerializedHidSystem serialized(virtualHid, mutex, true);
+    stack::SerializedHidSystem serialized(virtualHid, mutex, true);
     Gate gate;
     GatedSystem hid(serialized, sim::VirtualDonglePath(1), gate);
     RealClock clock;

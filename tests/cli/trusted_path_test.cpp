@@ -1,7 +1,8 @@
-// The POSIX log file and names planted in a shared folder (/tmp): a symbolic link or a file that
-// another user put there is refused, and nothing it leads to is written; the user's own links
-// are followed; a pipe stays usable and is never cut. Where another user's entries cannot be made
-// (not root), those cases are skipped.
+// The rule for names planted in a shared folder (/tmp, files/trusted_path.h), and the POSIX log
+// file by it: a symbolic link or a file that another user put there is refused, and nothing it
+// leads to is written; the user's own links are followed; a pipe stays usable and is never cut.
+// Where another user's entries cannot be made (not root), those cases are skipped. The recording's
+// file, by the same rule: tests/record/recording_writer_test.cpp.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +14,8 @@
 #include <iterator>
 #include <string>
 
-#include "app/cli/platform_log_file.h"
-#include "app/cli/trusted_path.h"
+#include "cli/platform/open_log_file.h"
+#include "files/trusted_path.h"
 #include "tests/support/temp_folder.h"
 
 namespace lunafer::cli {
@@ -26,16 +27,12 @@ namespace fs = std::filesystem;
 const uid_t OTHER_USER = ::geteuid() == 65534 ? 65533 : 65534;
 const std::string OTHER = "(uid " + std::to_string(OTHER_USER) + ")";
 
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void Write(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 TEST(TrustedInFolder, OnlyTheUsersOrTheFolderOwnersEntriesInASharedFolder) {
+    using files::TrustedInFolder;
     const uid_t user = 1000, owner = 0, other = 1001;
     const struct {
         mode_t folder;
@@ -68,7 +65,7 @@ protected:
         const auto opened = OpenLogFile(path.string());
         ASSERT_TRUE(std::holds_alternative<std::string>(opened)) << path;
         EXPECT_NE(std::get<std::string>(opened).find(says), std::string::npos) << std::get<std::string>(opened);
-        EXPECT_EQ(Read(victim_), victimText_);
+        EXPECT_EQ(testing::FileText(victim_), victimText_);
         EXPECT_FALSE(fs::exists(UnendedLinePath(path.string())));
     }
 
@@ -110,7 +107,7 @@ TEST_F(PlantedNameTest, AnotherUsersFileOrAHardLinkInASharedFolderIsNotWritten) 
                     std::string::npos ||
                 why == "Permission denied")
         << why;
-    EXPECT_EQ(Read(planted), "h\nplanted");
+    EXPECT_EQ(testing::FileText(planted), "h\nplanted");
     fs::remove(planted);
     // A hard link to a file of this user's, put there by anyone.
     fs::create_hard_link(victim_, planted);
@@ -124,8 +121,8 @@ TEST_F(PlantedNameTest, TheUsersOwnLinksAreFollowedAndTheSideFileGoesNextToTheLi
     ASSERT_TRUE(std::holds_alternative<OpenedLog>(opened)) << std::get<std::string>(opened);
     EXPECT_EQ(std::get<OpenedLog>(opened).unendedLineKeptIn, UnendedLinePath(link.string()));
     EXPECT_EQ(std::get<OpenedLog>(opened).file->Append("record\n"), std::nullopt);
-    EXPECT_EQ(Read(victim_), "root:x:0:0\nrecord\n");
-    EXPECT_EQ(Read(UnendedLinePath(link.string())), "last line\n");
+    EXPECT_EQ(testing::FileText(victim_), "root:x:0:0\nrecord\n");
+    EXPECT_EQ(testing::FileText(UnendedLinePath(link.string())), "last line\n");
 }
 
 // The side file is made new: a link planted under its name leads nowhere, and the line goes to
@@ -137,8 +134,8 @@ TEST_F(PlantedNameTest, TheSideFileIsNeverALinkOrAFileThatExists) {
     auto opened = OpenLogFile(log.string());
     ASSERT_TRUE(std::holds_alternative<OpenedLog>(opened)) << std::get<std::string>(opened);
     EXPECT_EQ(std::get<OpenedLog>(opened).unendedLineKeptIn, UnendedLinePath(log.string(), 2));
-    EXPECT_EQ(Read(UnendedLinePath(log.string(), 2)), "torn\n");
-    EXPECT_EQ(Read(victim_), victimText_);
+    EXPECT_EQ(testing::FileText(UnendedLinePath(log.string(), 2)), "torn\n");
+    EXPECT_EQ(testing::FileText(victim_), victimText_);
 }
 
 TEST_F(PlantedNameTest, AnotherUsersLogIsNotCut) {
@@ -153,13 +150,13 @@ TEST_F(PlantedNameTest, AnotherUsersLogIsNotCut) {
     EXPECT_NE(std::get<std::string>(opened).find("the log is another user's " + OTHER + ", so it is not cut"),
               std::string::npos)
         << std::get<std::string>(opened);
-    EXPECT_EQ(Read(log), "h\ntorn");
+    EXPECT_EQ(testing::FileText(log), "h\ntorn");
     // Whole lines: it is appended to as before.
     Write(log, "h\n");
     auto again = OpenLogFile(log.string());
     ASSERT_TRUE(std::holds_alternative<OpenedLog>(again)) << std::get<std::string>(again);
     EXPECT_EQ(std::get<OpenedLog>(again).file->Append("r\n"), std::nullopt);
-    EXPECT_EQ(Read(log), "h\nr\n");
+    EXPECT_EQ(testing::FileText(log), "h\nr\n");
 }
 
 // A FIFO as the log: no header, no lock, nothing cut; the records reach its reader.

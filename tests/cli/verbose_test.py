@@ -10,6 +10,7 @@ import select
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 EXE, RECORDINGS = sys.argv[1], sys.argv[2]
@@ -98,6 +99,26 @@ def station_lines():
 
 
 station_lines()
+
+
+def station_replay_lines():
+    """A station's replay writes the HID lines of what it replays, as the live station does."""
+    with tempfile.TemporaryDirectory() as work:
+        file = os.path.join(work, "station.hidrec")
+        process = subprocess.Popen([EXE, "--simulate", "station", "--sim-arrivals", "1", "--sim-gap", "0",
+                                    "--timeout", "20", "--record", file], stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, text=True)
+        outcome = process.stdout.readline()
+        process.send_signal(signal.SIGINT)
+        process.communicate(timeout=60)
+        check("station recorded", " paired " in outcome, f"outcome: {outcome!r}")
+        compare("station replay", ["station", "--replay", file, "--replay-speed", "0", "--timeout", "20"],
+                [r"^lunafer\.record: replay: .*station\.hidrec loaded$", r"^lunafer\.hid: listing: 1 HID interfaces$",
+                 r"^lunafer\.hid: open /dev/hidraw-sim\d+#vid_1fc9&pid_e8d8&mi_02: opened as \[1\]$",
+                 r"^lunafer\.hid: \[1\] -> 64 bytes: 01 14 03 ", r"^lunafer\.station: turn 1: pairing "])
+
+
+station_replay_lines()
 
 for failure in failures:
     print("FAIL", failure)

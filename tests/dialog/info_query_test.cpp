@@ -1,5 +1,5 @@
 #include "hid/reply_wait.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 #include "tests/dialog/dialog_fixture.h"
 
 namespace lunafer::testing {

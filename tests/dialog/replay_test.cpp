@@ -131,8 +131,8 @@ TEST(ReplayInTheWindow, AReplyWithReportIdZeroOrCutShortIsNotShownAndTheNextOneI
         ASSERT_GE(replay.history.screens.size(), 2u);
         const auto& before = replay.history.screens[replay.history.screens.size() - 2];
         EXPECT_EQ(before[3], texts::DEFAULT);
-        EXPECT_EQ(replay.Text(IDC_DONGLE_STATE), TEXT_PAIRING_SUCCESSFUL);
-        EXPECT_EQ(replay.Text(IDC_KEYBOARD_STATE), TEXT_PAIRING_SUCCESSFUL);
+        EXPECT_EQ(replay.Text(IDC_DONGLE_STATE), texts::PAIRING_SUCCESSFUL);
+        EXPECT_EQ(replay.Text(IDC_KEYBOARD_STATE), texts::PAIRING_SUCCESSFUL);
         EXPECT_EQ(replay.Text(IDC_DONGLE_PAR1), "3C-5E-81-B4-0C");
     }
 }
@@ -158,7 +158,7 @@ TEST(ReplayInTheWindow, TheRecordedClickStartsThePairingAndItsStatesFollow) {
             states.push_back(screen[3]);
         }
     }
-    EXPECT_THAT(states, ElementsAre(texts::DEFAULT, TEXT_PAIRING, TEXT_PAIRING_SUCCESSFUL));
+    EXPECT_THAT(states, ElementsAre(texts::DEFAULT, texts::PAIRING, texts::PAIRING_SUCCESSFUL));
     // Past the end the dongle is gone, as if it were pulled out.
     replay.Play(true);
     EXPECT_EQ(replay.Text(IDC_CONN_STATUS), texts::DISCONNECTED);

@@ -1,4 +1,4 @@
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 #include "tests/dialog/dialog_fixture.h"
 
 namespace lunafer::testing {

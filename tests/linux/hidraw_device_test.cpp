@@ -9,7 +9,7 @@
 #include "hid/linux/hidraw_device.h"
 #include "hid/report_link.h"
 #include "hid/sim/virtual_dongle.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 
 namespace lunafer::testing {
 namespace {

@@ -8,6 +8,7 @@
 #include "hid/device_path.h"
 #include "hid/linux/hidraw_system.h"
 #include "tests/linux/testbed.h"
+#include "tests/support/captured_lines.h"
 #include "tests/support/wanted_ids.h"
 
 namespace lunafer::testing {
@@ -23,8 +24,8 @@ using ::testing::HasSubstr;
 class HidrawSystemTest : public ::testing::Test {
 protected:
     Testbed bed;
-    std::vector<std::string> debugLines;
-    linux_hid::HidrawSystem hid{[this](std::string_view line) { debugLines.emplace_back(line); }};
+    CapturedLines lines;
+    linux_hid::HidrawSystem hid;
 };
 
 TEST_F(HidrawSystemTest, ListsEveryHidrawNodeInUdevsOrderWithIdsAndInterface) {
@@ -63,7 +64,7 @@ TEST_F(HidrawSystemTest, OpensTheNodeOfAListedPath) {
     const OpenResult opened = hid.Open(WantedHidrawPath(2));
     EXPECT_NE(opened.device, nullptr);
     EXPECT_EQ(opened.error, OpenError::None);
-    EXPECT_TRUE(debugLines.empty());
+    EXPECT_TRUE(lines.warnings().empty());
 }
 
 TEST_F(HidrawSystemTest, MissingNodeIsNotFound) {
@@ -114,9 +115,10 @@ TEST_F(HidrawSystemTest, NodeWithoutPermissionSaysWhichRuleToInstall) {
     }
     EXPECT_EQ(opened.device, nullptr);
     EXPECT_EQ(opened.error, OpenError::PermissionDenied);
-    ASSERT_EQ(debugLines.size(), 1u);
-    EXPECT_THAT(debugLines[0], HasSubstr("/dev/hidraw2"));
-    EXPECT_THAT(debugLines[0], HasSubstr("60-lunafer.rules"));
+    const std::vector<std::string> warnings = lines.warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_THAT(warnings[0], HasSubstr("lunafer.hid: Cannot open /dev/hidraw2"));
+    EXPECT_THAT(warnings[0], HasSubstr("60-lunafer.rules"));
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "app/linux/udev_device_events.h"
+#include "hid/linux/udev_device_events.h"
 #include "hid/linux/udev_monitor.h"
 #include "tests/linux/testbed.h"
-#include "ui/lunafer_dlg.h"
+#include "ui/qt/socket_delivery.h"
 
 namespace lunafer::testing {
 namespace {
@@ -56,7 +56,8 @@ TEST(UdevDeviceEvents, ReachTheListenerThroughTheEventLoop) {
     QCoreApplication app(argc, argv);
     Testbed bed;
     const Testbed::Hidraw dongle = bed.AddUsbHidraw("1-2", "1fc9", "e8d8", 2, 2);
-    app::UdevDeviceEvents events;
+    linux_hid::UdevDeviceEvents events;
+    const qt::SocketDelivery delivery(events, events.fd());
     std::vector<DeviceChange> received;
     QEventLoop loop;
     events.SetListener([&](DeviceChange change) {
@@ -73,6 +74,27 @@ TEST(UdevDeviceEvents, ReachTheListenerThroughTheEventLoop) {
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);  // the bound
     loop.exec();                                         // until the listener has heard both
     ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received, (std::vector<DeviceChange>{DeviceChange::Arrival, DeviceChange::Removal}));
+}
+
+// The station has no event loop: it takes the events in from inside Wait, each in its order.
+TEST(UdevDeviceEvents, ReachTheListenerFromInsideWait) {
+    Testbed bed;
+    const Testbed::Hidraw dongle = bed.AddUsbHidraw("1-2", "1fc9", "e8d8", 2, 2);
+    linux_hid::UdevDeviceEvents events;
+    std::vector<DeviceChange> received;
+    events.SetListener([&](DeviceChange change) { received.push_back(change); });
+    ASSERT_TRUE(events.Watch(DeviceInterfaceClass::HidInterface));
+    ASSERT_TRUE(events.Watch(DeviceInterfaceClass::UsbDevice));
+    events.Wait(0);
+    EXPECT_TRUE(received.empty());
+
+    bed.Uevent(dongle.usbDevice, "add");
+    bed.Uevent(dongle.usbDevice, "change");  // not an arrival nor a removal
+    bed.Uevent(dongle.usbDevice, "remove");
+    for (int wait = 0; wait < 50 && received.size() < 2; ++wait) {
+        events.Wait(100);
+    }
     EXPECT_EQ(received, (std::vector<DeviceChange>{DeviceChange::Arrival, DeviceChange::Removal}));
 }
 

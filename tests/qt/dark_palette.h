@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QApplication>
 #include <QColor>
 #include <QPalette>
+#include <QStyle>
+
+#include "tests/support/contrast_ratio.h"
 
 namespace lunafer::testing {
 
@@ -12,5 +16,31 @@ inline QPalette DarkPalette() {
                     QColor(0x30, 0x30, 0x30), text, QColor(Qt::white), QColor(0x2A, 0x2A, 0x2A),
                     QColor(0x30, 0x30, 0x30));
 }
+
+// WCAG's relative luminance and contrast ratio of a pixel's colour.
+inline double Luminance(QRgb colour) {
+    return RelativeLuminance(qRed(colour), qGreen(colour), qBlue(colour));
+}
+
+inline double Contrast(QRgb a, QRgb b) {
+    return ContrastOfLuminances(Luminance(a), Luminance(b));
+}
+
+// A dark desktop theme as Qt's platform themes give it: the application's palette and style.
+class DarkDesktop {
+public:
+    DarkDesktop() : palette_(QApplication::palette()), style_(QApplication::style()->name()) {
+        QApplication::setPalette(DarkPalette());
+        QApplication::setStyle(QStringLiteral("Fusion"));
+    }
+    ~DarkDesktop() {
+        QApplication::setStyle(style_);
+        QApplication::setPalette(palette_);
+    }
+
+private:
+    QPalette palette_;
+    QString style_;
+};
 
 }  // namespace lunafer::testing

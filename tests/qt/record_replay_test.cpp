@@ -1,12 +1,15 @@
 #include <fcntl.h>
 #include <unistd.h>
+
 #include <QDir>
 #include <QPushButton>
+#include <filesystem>
 
-#include "app/linux/recorded_session.h"
 #include "app/linux/simulation.h"
+#include "app/linux/window_session.h"
 #include "tests/qt/window_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "ui/qt/logging.h"
 #include "ui/resource_ids.h"
 
 namespace lunafer::testing {
@@ -142,14 +145,14 @@ TEST(RecordAndReplay, ASimulatedPairingInTheWindowReplaysToTheSameTexts) {
         QObject actionOwner;
         app::Simulation simulation(&actionOwner);
         ScreenFollower follower(PairUntil(successful, true));
-        EXPECT_EQ(app::RunRecordedWindow(options, simulation.hid(), simulation), 0);
+        EXPECT_EQ(app::RunSession(options, &simulation), 0);
         live = follower.screens;
     }
     app::CommandLine options;
     options.replayFile = file;
     options.replaySpeed = 0;
     ScreenFollower follower(PairUntil(successful, false));
-    EXPECT_EQ(app::RunReplayWindow(options), 0);
+    EXPECT_EQ(app::RunSession(options, nullptr), 0);
 
     EXPECT_EQ(DongleStates(follower.screens).join(u'|').toStdString(),
               "Default|Pairing  Successful !|Pairing...|Pairing  Successful !");
@@ -171,7 +174,7 @@ ShownBox BadReplayBox(const std::string& name, const char* content) {
     options.replayFile = file;
     ShownBox shown;
     CloseNextModal(&shown);
-    EXPECT_EQ(app::RunReplayWindow(options), 2);
+    EXPECT_EQ(app::RunSession(options, nullptr), 2);
     return shown;
 }
 
@@ -211,7 +214,7 @@ TEST(RecordAndReplay, ABoxShowsMarkupFromTheRecordingAsItIs) {
             QTest::keyClick(modal, Qt::Key_Escape);
             return false;
         });
-        EXPECT_EQ(app::RunReplayWindow(options), 2);
+        EXPECT_EQ(app::RunSession(options, nullptr), 2);
         EXPECT_TRUE(shown.text.contains(c.shows)) << shown.text.toStdString();
         EXPECT_EQ(shown.read.toStdString(), shown.text.toStdString());
     }
@@ -225,6 +228,42 @@ TEST(RecordAndReplay, ABidiControlInTheFilesNameIsShownEscaped) {
     EXPECT_FALSE(shown.text.contains(QChar(0x202E))) << shown.text.toStdString();
 }
 
+// Run as root, `lunafer --simulate --record` on a link that another user planted in a shared
+// folder (/tmp), on a system whose protected_symlinks is off too: a box says why it is refused, the
+// program ends with 2, and the file the link leads to is as it was.
+TEST(RecordAndReplay, ALinkPlantedInASharedFolderIsRefusedInABox) {
+    const TempFolder folder;
+    const std::filesystem::path shared = folder.path() / "shared";
+    std::filesystem::create_directory(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    const std::filesystem::path victim = folder.path() / "victim";
+    {
+        QFile out(QString::fromStdString(victim.string()));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("root secret\n");
+    }
+    const std::filesystem::path link = shared / "session.hidrec";
+    std::filesystem::create_symlink(victim, link);
+    const uid_t nobody = ::geteuid() == 65534 ? 65533 : 65534;
+    if (::lchown(link.c_str(), nobody, nobody) != 0) {
+        GTEST_SKIP() << "another user's link cannot be made here (needs root)";
+    }
+    app::CommandLine options(app::Mode::Simulate);
+    options.recordFile = QString::fromStdString(link.string());
+    QObject actionOwner;
+    app::Simulation simulation(&actionOwner);
+    ShownBox shown;
+    CloseNextModal(&shown);
+    EXPECT_EQ(app::RunSession(options, &simulation), 2);
+    EXPECT_EQ(shown.icon, QMessageBox::Critical);
+    EXPECT_EQ(shown.text.toStdString(),
+              "Cannot write the recording " + link.string() + ": " + link.string() +
+                  " is a symbolic link that another user (uid " + std::to_string(nobody) +
+                  ") put in a folder that everyone may write to, so it may lead anywhere: it is not followed. Give "
+                  "--record a file that may be written.");
+    EXPECT_EQ(FileText(victim), "root secret\n");
+}
+
 // Without the recorded click the window polls where the recording entered pairing mode: the
 // replay stops there with a message naming the line, and the program ends with 2.
 TEST(RecordAndReplay, AWindowThatDepartsFromTheRecordingStopsWithExitCode2) {
@@ -232,7 +271,7 @@ TEST(RecordAndReplay, AWindowThatDepartsFromTheRecordingStopsWithExitCode2) {
     options.replayFile = QStringLiteral(LUNAFER_RECORDINGS_DIR "/pair.hidrec");
     options.replaySpeed = 0;
     BoxAnswerer boxes;
-    EXPECT_EQ(app::RunReplayWindow(options), 2);
+    EXPECT_EQ(app::RunSession(options, nullptr), 2);
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("pair.hidrec at line 9: the program wrote")))
         << boxes.texts[0].toStdString();
@@ -265,7 +304,7 @@ TEST(RecordAndReplay, AReplayEndsTheSameAtEverySpeed) {
                     f.Close();
                 }
             });
-            EXPECT_EQ(app::RunReplayWindow(options), 0);
+            EXPECT_EQ(app::RunSession(options, nullptr), 0);
             EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
             ASSERT_FALSE(follower.screens.isEmpty());
             EXPECT_EQ(follower.screens.back()[c.control].toStdString(), c.shows.toStdString());
@@ -273,10 +312,10 @@ TEST(RecordAndReplay, AReplayEndsTheSameAtEverySpeed) {
     }
 }
 
-// The warnings of the program's logging category, while a test runs.
+// The warnings of the recordings' category (lunafer.record), while a test runs.
 QStringList* g_warnings = nullptr;
 void CaptureWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (g_warnings != nullptr && type == QtWarningMsg && QByteArray(context.category) == "lunafer") {
+    if (g_warnings != nullptr && type == QtWarningMsg && QByteArray(context.category) == "lunafer.record") {
         *g_warnings << message;
     }
 }
@@ -308,6 +347,8 @@ TEST(RecordAndReplay, ARecordingThatCannotBeWrittenIsSaidOnceAndAgainAtTheEnd) {
     QStringList warnings;
     g_warnings = &warnings;
     const QtMessageHandler previous = qInstallMessageHandler(CaptureWarnings);
+    qt::QtLogSink sink;  // the program's, as RunLunafer installs it
+    diag::InstallSink(&sink);
     app::CommandLine options(app::Mode::Simulate);
     options.recordFile = file;
     QObject actionOwner;
@@ -326,9 +367,10 @@ TEST(RecordAndReplay, ARecordingThatCannotBeWrittenIsSaidOnceAndAgainAtTheEnd) {
             f.Close();
         }
     });
-    EXPECT_EQ(app::RunRecordedWindow(options, simulation.hid(), simulation), 0);
+    EXPECT_EQ(app::RunSession(options, &simulation), 0);
     EXPECT_TRUE(filled);
     EXPECT_GE(polls, 4);  // it went on polling
+    diag::InstallSink(nullptr);
     qInstallMessageHandler(previous);
     g_warnings = nullptr;
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/linux/recorded_session.h"
+#include "app/linux/window_session.h"
 #include "tests/qt/window_fixture.h"
 #include "tests/support/await_within.h"
 
@@ -46,7 +46,7 @@ TEST(ReplayWaits, AWindowOnHourLongRecordedWaitsShowsAtOnce) {
             std::abort();
         }
     });
-    const int code = app::RunReplayWindow(options);
+    const int code = app::RunSession(options, nullptr);
     done = true;
     watchdog.join();
     EXPECT_EQ(code, 0);

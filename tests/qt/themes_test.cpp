@@ -5,6 +5,7 @@
 
 #include "tests/qt/dark_palette.h"
 #include "tests/qt/window_fixture.h"
+#include "tests/support/contrast_ratio.h"
 #include "ui/dialog_template.h"
 #include "ui/qt/about_box.h"
 #include "ui/qt/dialog_units.h"
@@ -12,38 +13,6 @@
 
 namespace lunafer::testing {
 namespace {
-
-// WCAG's relative luminance and contrast ratio.
-double Luminance(QRgb colour) {
-    const auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
-}
-
-double Contrast(QRgb a, QRgb b) {
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// A dark desktop theme as Qt's platform themes give it: the application's palette and style.
-class DarkDesktop {
-public:
-    DarkDesktop() : palette_(QApplication::palette()), style_(QApplication::style()->name()) {
-        QApplication::setPalette(DarkPalette());
-        QApplication::setStyle(QStringLiteral("Fusion"));
-    }
-    ~DarkDesktop() {
-        QApplication::setStyle(style_);
-        QApplication::setPalette(palette_);
-    }
-
-private:
-    QPalette palette_;
-    QString style_;
-};
 
 // The window made under a dark desktop theme, on a virtual dongle; text drawn without
 // antialiasing where the font allows, so that most glyph pixels carry the text's own colour.

@@ -27,13 +27,14 @@
 namespace lunafer::testing {
 
 // Device events the test sends itself.
-class TestDeviceEvents final : public qt::DeviceEvents {
+class TestDeviceEvents final : public DeviceEvents {
 public:
     bool Watch(DeviceInterfaceClass deviceClass) override {
         watched.push_back(deviceClass);
         return watchSucceeds;
     }
     void SetListener(Listener listener) override { listener_ = std::move(listener); }
+    void Wait(int /*ms*/) override {}
     void Send(DeviceChange change) {
         if (listener_) {
             listener_(change);
@@ -236,7 +237,7 @@ struct SimulatedMachine {
 // antialiasing so that glyph pixels carry exactly the colour they were painted in.
 class WindowOverDialog {
 public:
-    WindowOverDialog(HidSystem& hid, qt::DeviceEvents& events) : window{events}, dlg{window, hid} {
+    WindowOverDialog(HidSystem& hid, DeviceEvents& events) : window{events}, dlg{window, hid} {
         QFont font = window.font();
         font.setStyleStrategy(QFont::NoAntialias);
         window.setFont(font);

@@ -11,7 +11,7 @@
 #include "hid/record/replay_session.h"
 #include "hid/report_link.h"
 #include "hid/sim/virtual_hid_system.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wanted_ids.h"
 
@@ -139,8 +139,7 @@ const std::string CONVERSATION =
 
 TEST(Replay, AWriteThatDiffersStopsAtItsLineWithBothReports) {
     auto session = FromText(CONVERSATION);
-    std::optional<ReadError> stopped;
-    session->SetDepartureHandler([&](const ReadError& departure) { stopped = departure; });
+    const std::optional<ReadError>& stopped = session->departure();
     ReplayHidSystem replay(*session);
     replay.ListInterfacePaths();
     OpenResult opened = replay.Open("p");

@@ -10,13 +10,17 @@
 #include "hid/record/recording_reader.h"
 #include "hid/record/recording_writer.h"
 #include "hid/record/replay_session.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 #include "tests/support/temp_folder.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #endif
 
 namespace lunafer::record {
@@ -80,6 +84,167 @@ TEST(RecordingFile, AWriteCutShortIsTakenBackOut) {
     // Nothing more is written: a file with a gap would replay wrongly.
     writer.Append(Listing{std::vector<std::string>{}});
     EXPECT_EQ(ReadFile(file), whole);
+}
+
+void WriteText(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Someone else than the user running the tests.
+const uid_t OTHER_USER = ::geteuid() == 65534 ? 65533 : 65534;
+const std::string OTHER = "(uid " + std::to_string(OTHER_USER) + ")";
+
+// Makes `entry` another user's; false where this user may not (not root).
+bool GiveAway(const std::filesystem::path& entry) {
+    return ::lchown(entry.c_str(), OTHER_USER, OTHER_USER) == 0;
+}
+
+std::variant<std::unique_ptr<RecordingWriter>, std::string> Record(const std::filesystem::path& file) {
+    return RecordingWriter::Create(file, {1, "test", "1", "linux"}, [] { return std::int64_t{0}; });
+}
+
+// A name planted in a shared folder (/tmp) for a program that records there, even where the
+// system turned protected_symlinks and protected_regular off: the recording is refused, says why
+// and what to do, and nothing that the name leads to is written. Cases that need another user's
+// entry are skipped where it cannot be made.
+TEST(RecordingFile, ANamePlantedInASharedFolderIsNotWritten) {
+    const TempFolder folder;
+    namespace fs = std::filesystem;
+    const fs::path shared = folder.path() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    const fs::path victim = folder.path() / "victim";
+    const std::string victimText = "root:x:0:0\n";
+    fs::create_directory(folder.path() / "recordings");
+    const struct {
+        const char* name;
+        // Plants the name; gives the path to record to, or nothing where it cannot be planted here.
+        std::function<std::optional<fs::path>()> plant;
+        std::string says;
+    } cases[] = {
+        {"another user's link",
+         [&]() -> std::optional<fs::path> {
+             fs::create_symlink(victim, shared / "session.hidrec");
+             return GiveAway(shared / "session.hidrec") ? std::optional(shared / "session.hidrec") : std::nullopt;
+         },
+         "session.hidrec is a symbolic link that another user " + OTHER +
+             " put in a folder that everyone may write to, so it may lead anywhere: it is not followed"},
+        {"another user's link on the way",
+         [&]() -> std::optional<fs::path> {
+             fs::create_symlink(folder.path() / "recordings", shared / "recordings");
+             return GiveAway(shared / "recordings") ? std::optional(shared / "recordings" / "session.hidrec")
+                                                    : std::nullopt;
+         },
+         "recordings is a symbolic link that another user " + OTHER + " put in a folder that everyone may write to"},
+        {"another user's file",
+         [&]() -> std::optional<fs::path> {
+             WriteText(shared / "session.hidrec", victimText);
+             ::chmod((shared / "session.hidrec").c_str(), 0666);
+             return GiveAway(shared / "session.hidrec") ? std::optional(shared / "session.hidrec") : std::nullopt;
+         },
+         "it is another user's file " + OTHER + " in a folder that everyone may write to"},
+        {"a hard link",
+         [&]() -> std::optional<fs::path> {
+             fs::create_hard_link(victim, shared / "session.hidrec");
+             return shared / "session.hidrec";
+         },
+         "it has other names (hard links) and lies in a folder that everyone may write to"},
+        {"another user's file elsewhere",
+         [&]() -> std::optional<fs::path> {
+             const fs::path theirs = folder.path() / "recordings" / "theirs.hidrec";
+             WriteText(theirs, victimText);
+             ::chmod(theirs.c_str(), 0666);
+             return GiveAway(theirs) ? std::optional(theirs) : std::nullopt;
+         },
+         "it is another user's file " + OTHER + ", so it is not replaced: remove it first, or give a file of your own"},
+    };
+    int skipped = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(victim, victimText);
+        const std::optional<fs::path> planted = c.plant();
+        if (!planted) {
+            ++skipped;
+        } else {
+            const auto made = Record(*planted);
+            const auto* why = std::get_if<std::string>(&made);
+            EXPECT_TRUE(why != nullptr) << "it was recorded to";
+            if (why != nullptr) {
+                EXPECT_THAT(*why, StartsWith("Cannot write the recording " + planted->string() + ": "));
+                EXPECT_THAT(*why, HasSubstr(c.says));
+                EXPECT_THAT(*why, EndsWith(". Give --record a file that may be written."));
+            }
+            EXPECT_EQ(testing::FileText(victim), victimText);
+            EXPECT_FALSE(fs::exists(folder.path() / "recordings" / "session.hidrec"));
+            if (fs::is_regular_file(fs::symlink_status(*planted))) {
+                EXPECT_EQ(testing::FileText(*planted), victimText);
+            }
+        }
+        for (const char* name : {"shared/session.hidrec", "shared/recordings", "recordings/theirs.hidrec"}) {
+            fs::remove(folder.path() / name);
+        }
+    }
+    if (skipped > 0) {
+        GTEST_SKIP() << skipped << " of the cases need another user's entry, which cannot be made here (needs root)";
+    }
+}
+
+// The user's own link, in a shared folder too, is followed, and the file it leads to replaced;
+// a FIFO gets the recording as it is.
+TEST(RecordingFile, TheUsersOwnLinkIsFollowedAndAFifoWritten) {
+    const TempFolder folder;
+    namespace fs = std::filesystem;
+    const fs::path shared = folder.path() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    const fs::path mine = folder.path() / "mine.hidrec";
+    WriteText(mine, "an older recording, longer than the new one's first lines are. " + std::string(200, 'x'));
+    fs::create_symlink(mine, shared / "session.hidrec");
+    {
+        const auto made = Record(shared / "session.hidrec");
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<RecordingWriter>>(made)) << std::get<std::string>(made);
+    }
+    EXPECT_TRUE(fs::is_symlink(shared / "session.hidrec"));
+    EXPECT_THAT(testing::FileText(mine), StartsWith("# Lunafer HID recording"));
+    EXPECT_THAT(testing::FileText(mine), EndsWith("V: 1 test 1 linux\n"));
+
+    const fs::path fifo = folder.path() / "session.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    {
+        const auto made = Record(fifo);
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<RecordingWriter>>(made)) << std::get<std::string>(made);
+    }
+    char buffer[512] = {};
+    const ssize_t got = ::read(reader, buffer, sizeof buffer);
+    EXPECT_THAT(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0),
+                StartsWith("# Lunafer HID recording"));
+    ::close(reader);
+}
+
+// Standard output's file, named through /proc (/dev/stdout): its output shares it, so the
+// recording goes to its end, and it is neither emptied nor cut after a short write.
+TEST(RecordingFile, StandardOutputsFileIsNeitherEmptiedNorCut) {
+    const TempFolder folder;
+    const std::filesystem::path output = folder.File("output.txt");
+    WriteText(output, "the program's output\n");
+    const int fd = ::open(output.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    auto created = Record("/proc/self/fd/" + std::to_string(fd));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<RecordingWriter>>(created)) << std::get<std::string>(created);
+    RecordingWriter& writer = *std::get<std::unique_ptr<RecordingWriter>>(created);
+    const std::string header = ReadFile(output);
+    EXPECT_THAT(header, StartsWith("the program's output\n# Lunafer HID recording"));
+    {
+        const FileSizeLimit limit(header.size() + 20);
+        writer.Append(Written{1, 1000, 12, true, BuildPairingStatusRequest()});
+    }
+    EXPECT_FALSE(writer.good());
+    const std::string after = ReadFile(output);
+    EXPECT_EQ(after.size(), header.size() + 20);
+    EXPECT_THAT(after, StartsWith(header));
+    ::close(fd);
 }
 #endif
 

@@ -11,7 +11,8 @@
 #include "diag/log.h"
 #include "hid/record/recording_line.h"
 #include "hid/record/replay_session.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
+#include "tests/support/captured_lines.h"
 #include "tests/support/temp_folder.h"
 
 #ifdef _WIN32
@@ -26,19 +27,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::TempFolder;
-
-class WarningSink final : public diag::Sink {
-public:
-    WarningSink() { diag::InstallSink(this); }
-    ~WarningSink() override { diag::InstallSink(nullptr); }
-    bool Enabled(diag::Category /*category*/, diag::Level level) const override {
-        return level == diag::Level::Warning;
-    }
-    void Write(diag::Category /*category*/, diag::Level /*level*/, std::string_view line) override {
-        lines.emplace_back(line);
-    }
-    std::vector<std::string> lines;
-};
 
 std::string Hex(const HidReport& report) {
     return HexBytes(report, HID_REPORT_SIZE);
@@ -79,7 +67,7 @@ std::vector<std::int64_t> SleepsOf(double speed, std::int64_t longestUs = 0) {
 }
 
 TEST(ReplayWaits, NoCallWaitsLongerThanTheProgramWouldWaitForIt) {
-    WarningSink warnings;
+    testing::CapturedLines sink;
     // Each call's own bound and a little more, not the hour the file claims; scaled by the speed.
     EXPECT_THAT(SleepsOf(1), ElementsAre(1100000, 130000, 100));
     EXPECT_THAT(SleepsOf(0.01), ElementsAre(110000000, 13000000, 10000));
@@ -87,9 +75,9 @@ TEST(ReplayWaits, NoCallWaitsLongerThanTheProgramWouldWaitForIt) {
     // A window's thread sleeps no longer than a poll period at once, however slow the replay.
     EXPECT_THAT(SleepsOf(0.01, 400000), ElementsAre(400000, 400000, 10000));
     // Said once a replay, naming the first such line.
-    ASSERT_EQ(warnings.lines.size(), 4u);
-    EXPECT_THAT(warnings.lines[0], HasSubstr("line 4 says the call took 3600.000 s"));
-    EXPECT_THAT(warnings.lines[0], HasSubstr("the program waits at most 1.000 s for it"));
+    ASSERT_EQ(sink.warnings().size(), 4u);
+    EXPECT_THAT(sink.warnings()[0], HasSubstr("line 4 says the call took 3600.000 s"));
+    EXPECT_THAT(sink.warnings()[0], HasSubstr("the program waits at most 1.000 s for it"));
 }
 
 TEST(ReplayWaits, TheArithmeticOfAnySpeedStaysInRange) {
@@ -272,6 +260,65 @@ TEST(ReplayStation, LinesTheStationNeverPlayedAreADeparture) {
         HidReport buffer{};
         EXPECT_EQ(q.device->Read(buffer, 200).status, ReadStatus::TimedOut);
         EXPECT_FALSE(session.LeftUnplayed());
+    }
+}
+
+// A turn the recording holds no line of: begun by a listing the station made before others, the
+// station went another way (another --timeout, an edited file); begun by its last listing, the
+// live station stopped it before its thread took a step, and the replay's turn takes none either.
+TEST(ReplayStation, ATurnTheRecordingDoesNotHoldIsADepartureUnlessTheStationStoppedRightThen) {
+    const std::string beforeAnother =
+        "V: 2 lunaferctl 1.0.0.4 linux\n"                 // 1
+        "L: 000000.000100 ok 2 p q\n"                     // 2
+        "O: 000000.000200 @1 1 p ok\n"                    // 3
+        "E: 000000.200300 @1 1 200 200000 timed-out 0\n"  // 4
+        "D: 000000.500000 removal\n"                      // 5
+        "L: 000000.500100 ok 1 q\n";                      // 6
+    {
+        ReplaySession session(TextOpener(beforeAnother), 0);
+        ReplayHidSystem own(session);
+        own.ListInterfacePaths();
+        ReplayHidSystem first(session, 1);
+        EXPECT_FALSE(session.departure());
+        ReplayHidSystem second(session, 2);
+        ASSERT_TRUE(session.departure());
+        EXPECT_EQ(session.departure()->line, 2u);
+        EXPECT_FALSE(session.departure()->cut);
+        EXPECT_THAT(session.departure()->message,
+                    HasSubstr("the station began a dongle's turn @2 here, but the recording holds no line of it"));
+    }
+    const std::string lastListing =
+        "V: 2 lunaferctl 1.0.0.4 linux\n"                // 1
+        "L: 000000.000100 ok 1 p\n"                      // 2
+        "O: 000000.000200 @1 1 p ok\n"                   // 3
+        "D: 000000.300000 arrival\n"                     // 4
+        "L: 000000.800000 ok 2 p q\n"                    // 5
+        "U: 000000.800100 interrupt\n"                   // 6
+        "E: 000000.800200 @1 1 30 30000 timed-out 0\n";  // 7
+    {
+        ReplaySession session(TextOpener(lastListing), 0);
+        session.SetWindowEventSink([](const WindowEvent&, std::int64_t) {});
+        ReplayHidSystem own(session);
+        own.ListInterfacePaths();
+        ReplayHidSystem first(session, 1);
+        ASSERT_TRUE(first.Open("p").device);
+        own.ListInterfacePaths();
+        ReplayHidSystem second(session, 2);
+        EXPECT_FALSE(session.departure());
+        EXPECT_EQ(session.NextCallUs(2), std::numeric_limits<std::int64_t>::max()) << "it would take a step";
+        EXPECT_FALSE(session.LeftUnplayed());
+    }
+    // Cut before its lines: the turn reaches the cut, as every conversation does.
+    {
+        ReplaySession session(TextOpener(beforeAnother + "E: 000000.6"), 0);
+        ReplayHidSystem own(session);
+        own.ListInterfacePaths();
+        ReplayHidSystem second(session, 2);
+        EXPECT_FALSE(session.departure());
+        EXPECT_FALSE(second.Open("q").device);
+        ASSERT_TRUE(session.departure());
+        EXPECT_TRUE(session.departure()->cut);
+        EXPECT_EQ(session.departure()->line, 7u);
     }
 }
 

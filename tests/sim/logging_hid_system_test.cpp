@@ -9,29 +9,13 @@
 
 #include "diag/log.h"
 #include "hid/sim/virtual_hid_system.h"
-#include "protocol/commands.h"
+#include "protocol/requests.h"
+#include "tests/support/captured_lines.h"
 
 namespace lunafer {
 namespace {
 
-// Keeps the lines; says whether debug lines are on as the test sets it.
-class CapturingSink final : public diag::Sink {
-public:
-    explicit CapturingSink(bool debug) : debug_(debug) { diag::InstallSink(this); }
-    ~CapturingSink() override { diag::InstallSink(nullptr); }
-
-    bool Enabled(diag::Category /*category*/, diag::Level level) const override {
-        return level == diag::Level::Warning || debug_;
-    }
-    void Write(diag::Category category, diag::Level /*level*/, std::string_view line) override {
-        lines.push_back(std::string(diag::CategoryName(category)) + ": " + std::string(line));
-    }
-
-    std::vector<std::string> lines;
-
-private:
-    bool debug_;
-};
+using CapturingSink = testing::CapturedLines;
 
 struct Machine {
     sim::VirtualHidSystem virtualHid;
@@ -63,7 +47,7 @@ TEST(LoggingHidSystem, SaysWhatWasListedOpenedWrittenAndRead) {
     machine.virtualHid.SetListingFails(true);
     EXPECT_FALSE(hid.ListInterfacePaths());
 
-    ASSERT_EQ(sink.lines.size(), 11u) << ::testing::PrintToString(sink.lines);
+    ASSERT_EQ(sink.lines().size(), 11u) << ::testing::PrintToString(sink.lines());
     const std::vector<std::string> expected = {
         "lunafer.hid: listing: 3 HID interfaces",
         "lunafer.hid: listing: /dev/hidraw-sim7#vid_046d&pid_c52b&mi_02: skipped, another device (not vid 0x1FC9, "
@@ -77,12 +61,12 @@ TEST(LoggingHidSystem, SaysWhatWasListedOpenedWrittenAndRead) {
         "lunafer.hid: [1] -> 64 bytes: 01 51 (62 zero bytes follow)",
     };
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(sink.lines[i], expected[i]);
+        EXPECT_EQ(sink.lines()[i], expected[i]);
     }
-    EXPECT_TRUE(sink.lines[7].starts_with("lunafer.hid: [1] <- 64 bytes: 01 51 ")) << sink.lines[7];
-    EXPECT_EQ(sink.lines[8], "lunafer.hid: [1] <- nothing within 30 ms");
-    EXPECT_EQ(sink.lines[9], "lunafer.hid: [1] closed");
-    EXPECT_EQ(sink.lines[10], "lunafer.hid: listing: the HID interfaces could not be listed");
+    EXPECT_TRUE(sink.lines()[7].starts_with("lunafer.hid: [1] <- 64 bytes: 01 51 ")) << sink.lines()[7];
+    EXPECT_EQ(sink.lines()[8], "lunafer.hid: [1] <- nothing within 30 ms");
+    EXPECT_EQ(sink.lines()[9], "lunafer.hid: [1] closed");
+    EXPECT_EQ(sink.lines()[10], "lunafer.hid: listing: the HID interfaces could not be listed");
 }
 
 TEST(LoggingHidSystem, NumbersEachOpenAndKeepsTheDevicesClock) {
@@ -93,7 +77,7 @@ TEST(LoggingHidSystem, NumbersEachOpenAndKeepsTheDevicesClock) {
     OpenResult second = hid.Open("/dev/hidraw-sim8#vid_1fc9&pid_e8d8&mi_00");
     ASSERT_NE(first.device, nullptr);
     ASSERT_NE(second.device, nullptr);
-    EXPECT_EQ(sink.lines.back(), "lunafer.hid: open /dev/hidraw-sim8#vid_1fc9&pid_e8d8&mi_00: opened as [2]");
+    EXPECT_EQ(sink.lines().back(), "lunafer.hid: open /dev/hidraw-sim8#vid_1fc9&pid_e8d8&mi_00: opened as [2]");
     // Reads wait by the virtual dongle's clock, not the steady clock.
     const std::int64_t before = first.device->NowMs();
     HidReport buffer{};
@@ -118,9 +102,9 @@ TEST(LoggingHidSystem, MakesNoLineWhileDebugLinesAreOff) {
         return std::string("never made");
     });
     EXPECT_FALSE(made);
-    EXPECT_TRUE(sink.lines.empty()) << ::testing::PrintToString(sink.lines);
+    EXPECT_TRUE(sink.lines().empty()) << ::testing::PrintToString(sink.lines());
     diag::Warning(diag::Category::Hid, "a warning is shown");
-    EXPECT_EQ(sink.lines, std::vector<std::string>{"lunafer.hid: a warning is shown"});
+    EXPECT_EQ(sink.warnings(), std::vector<std::string>{"lunafer.hid: a warning is shown"});
 }
 
 }  // namespace

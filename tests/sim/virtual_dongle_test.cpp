@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "protocol/commands.h"
 #include "protocol/info_reply.h"
+#include "protocol/requests.h"
 
 namespace lunafer::sim {
 namespace {

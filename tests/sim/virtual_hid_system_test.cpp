@@ -11,8 +11,8 @@
 
 #include "hid/device_path.h"
 #include "hid/report_link.h"
-#include "protocol/commands.h"
 #include "protocol/info_reply.h"
+#include "protocol/requests.h"
 #include "tests/support/wanted_ids.h"
 
 namespace lunafer::sim {

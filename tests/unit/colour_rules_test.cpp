@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "tests/support/contrast_ratio.h"
 #include "ui/colour_rules.h"
 #include "ui/dialog_template.h"
 #include "ui/resource_ids.h"
@@ -53,17 +54,11 @@ TEST(ColourRulesTest, OtherControlsAndTheDialogKeepTheirColour) {
 
 // WCAG 2's relative luminance and contrast ratio.
 double Luminance(ColorRef c) {
-    const auto linear = [](std::uint8_t v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(RedOf(c)) + 0.7152 * linear(GreenOf(c)) + 0.0722 * linear(BlueOf(c));
+    return testing::RelativeLuminance(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
 double ContrastRatio(ColorRef a, ColorRef b) {
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return testing::ContrastOfLuminances(Luminance(a), Luminance(b));
 }
 
 // The hue in degrees; -1 for a grey.

@@ -50,59 +50,5 @@ TEST(FormatPairAddressTest, TwoUpperCaseDigitsPerByteJoinedByHyphens) {
     EXPECT_EQ(FormatPairAddress({0xA0, 0x0F, 0xFF, 0x10, 0x09}), "A0-0F-FF-10-09");
 }
 
-TEST(MapPairingStateTest, KnownCodesHaveTextAndClass) {
-    struct Case {
-        std::uint8_t code;
-        std::string_view text;
-        int colourClass;
-    };
-    const Case cases[] = {
-        {0, "Default", 0},           {1, "Pairing...", 1}, {2, "Pairing...", 1}, {3, "Pairing  Successful !", 2},
-        {10, "Pairing  Faild !", 3},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(MapPairingState(c.code), (PairingStateView{c.text, c.colourClass})) << int{c.code};
-    }
-}
-
-TEST(MapPairingStateTest, UnknownCodesGiveDefaultAndNoClass) {
-    for (int code = 0; code <= 255; ++code) {
-        if (code <= 3 || code == 10) {
-            continue;
-        }
-        EXPECT_EQ(MapPairingState(static_cast<std::uint8_t>(code)), (PairingStateView{"Default", std::nullopt}))
-            << code;
-    }
-}
-
-}  // namespace
-}  // namespace lunafer
-
-namespace lunafer {
-namespace {
-
-TEST(StateShownTest, QualifierAndKeptClassRules) {
-    struct Case {
-        const char* name;
-        std::uint8_t code;
-        std::uint8_t qualifier;
-        int previousClass;
-        ShownState dongle;
-        ShownState keyboard;
-    };
-    const Case cases[] = {
-        {"success with qualifier", 3, 1, 0, {"Pairing  Successful !", 2}, {"Pairing  Successful !", 2}},
-        {"success without qualifier", 3, 0, 1, {"Default", 0}, {"Pairing  Successful !", 2}},
-        {"unknown code keeps the class", 7, 1, 1, {"Default", 1}, {"Default", 1}},
-        {"kept success meets the qualifier", 9, 0, 2, {"Default", 0}, {"Default", 2}},
-        {"failure ignores the qualifier", 10, 0, 2, {"Pairing  Faild !", 3}, {"Pairing  Faild !", 3}},
-        {"pairing", 2, 0, 3, {"Pairing...", 1}, {"Pairing...", 1}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(DongleStateShown(c.code, c.qualifier, c.previousClass), c.dongle) << c.name;
-        EXPECT_EQ(KeyboardStateShown(c.code, c.previousClass), c.keyboard) << c.name;
-    }
-}
-
 }  // namespace
 }  // namespace lunafer

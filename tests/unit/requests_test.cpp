@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "protocol/commands.h"
+#include "protocol/requests.h"
 
 namespace lunafer {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "app/cli/device_text_rule.h"
 #include "cli/escaped_text.h"
+#include "cli/platform/device_text_rule.h"
 #include "text/shown_text.h"
 
 namespace lunafer::cli {

@@ -64,5 +64,15 @@ TEST(LunaferVerbose, TheListingIsWrittenWithVerboseOnly) {
     EXPECT_EQ(quiet.find("lunafer."), std::string::npos) << quiet;
 }
 
+// A replay's HID calls are logged as the machine's are: the replayed listing is among the lines.
+TEST(LunaferVerbose, AReplayWritesItsHidLinesToo) {
+    ASSERT_FALSE(g_recordingsDir.empty());
+    const std::string verbose =
+        StandardErrorUntilShown(L" --verbose --replay \"" + g_recordingsDir + L"\\info.hidrec\" --replay-speed 0");
+    EXPECT_NE(verbose.find("lunafer.record: replay: "), std::string::npos) << verbose;
+    EXPECT_NE(verbose.find("lunafer.hid: listing: 1 HID interfaces"), std::string::npos) << verbose;
+    EXPECT_NE(verbose.find("lunafer.hid: [1] -> 64 bytes: 01 0d "), std::string::npos) << verbose;
+}
+
 }  // namespace
 }  // namespace lunafer::testing

@@ -168,4 +168,8 @@ void LunaferWindowTest::ClickToClose(HWND dialog, int buttonId) {
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog) && ShownAndEnabled(main_); }));
 }
 
+std::wstring ReplayingLunaferTest::ExtraArguments() const {
+    return L" --replay \"" + g_recordingsDir + L"\\" + recording_ + L"\"" + arguments_;
+}
+
 }  // namespace lunafer::testing

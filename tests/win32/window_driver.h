@@ -62,4 +62,16 @@ protected:
     HWND main_ = nullptr;
 };
 
+// The window on a recording of tests/recordings, at `arguments`' speed (none: as recorded).
+class ReplayingLunaferTest : public LunaferWindowTest {
+protected:
+    ReplayingLunaferTest(std::wstring recording, std::wstring arguments)
+        : recording_(std::move(recording)), arguments_(std::move(arguments)) {}
+    std::wstring ExtraArguments() const override;
+
+private:
+    std::wstring recording_;
+    std::wstring arguments_;
+};
+
 }  // namespace lunafer::testing

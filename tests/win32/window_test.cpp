@@ -161,11 +161,9 @@ TEST(LunaferWindowNotMadeTest, EndsWithAnErrorCodeAndNoBox) {
 
 // Lunafer.exe --replay: a recorded pairing (with its click on "Enter pairing mode") plays back
 // in the real window without a dongle, then the dongle counts as unplugged.
-class ReplayedLunaferTest : public LunaferWindowTest {
+class ReplayedLunaferTest : public ReplayingLunaferTest {
 protected:
-    std::wstring ExtraArguments() const override {
-        return L" --replay \"" + g_recordingsDir + L"\\pair-click.hidrec\" --replay-speed 0";
-    }
+    ReplayedLunaferTest() : ReplayingLunaferTest(L"pair-click.hidrec", L" --replay-speed 0") {}
 };
 
 TEST_F(ReplayedLunaferTest, ARecordedPairingPlaysBackInTheWindow) {
@@ -187,9 +185,9 @@ TEST_F(ReplayedLunaferTest, ARecordedPairingPlaysBackInTheWindow) {
 
 // A recording whose write and first read say they took an hour, at speed 1: the window's thread
 // waits no longer than a poll period for each, so the window comes up at once and polls.
-class HourWaitLunaferTest : public LunaferWindowTest {
+class HourWaitLunaferTest : public ReplayingLunaferTest {
 protected:
-    std::wstring ExtraArguments() const override { return L" --replay \"" + g_recordingsDir + L"\\hour-wait.hidrec\""; }
+    HourWaitLunaferTest() : ReplayingLunaferTest(L"hour-wait.hidrec", L"") {}
 };
 
 TEST_F(HourWaitLunaferTest, TheWindowComesUpAndPlaysOn) {
@@ -243,11 +241,9 @@ TEST_F(PipedReplayLunaferTest, ARecordingFromAPipeReplays) {
 // A replay whose state codes go 1 ("Pairing...", olive), 5 (unknown: "Default", olive kept), 0
 // ("Default", black): the last two set the same text, and only the colour class changes. Setting
 // a text must repaint its control all the same, so the screen ends showing it in black.
-class StateColourLunaferTest : public LunaferWindowTest {
+class StateColourLunaferTest : public ReplayingLunaferTest {
 protected:
-    std::wstring ExtraArguments() const override {
-        return L" --replay \"" + g_recordingsDir + L"\\state-class-kept.hidrec\" --replay-speed 0";
-    }
+    StateColourLunaferTest() : ReplayingLunaferTest(L"state-class-kept.hidrec", L" --replay-speed 0") {}
 };
 
 TEST_F(StateColourLunaferTest, AStateTextIsRepaintedWhenOnlyItsColourChanges) {
@@ -419,11 +415,11 @@ TEST(LunaferRecording, ARecordingThatCannotBeWrittenIsSaidOnceAndAgainAtTheEnd) 
     }
     CloseHandle(errorRead);
     const std::string file = WideToUtf8(name);
-    const std::string failure = "Lunafer: Could not write the recording " + file + ": ";
+    const std::string failure = "lunafer.record: Could not write the recording " + file + ": ";
     const std::size_t failed = said.find(failure);
     EXPECT_NE(failed, std::string::npos) << said;
     EXPECT_EQ(said.find("Could not write", failed + failure.size()), std::string::npos) << said;
-    EXPECT_NE(said.find("Lunafer: The recording " + file + " is incomplete"), std::string::npos) << said;
+    EXPECT_NE(said.find("lunafer.record: The recording " + file + " is incomplete"), std::string::npos) << said;
     EXPECT_EQ(exitCode, 0u);
 }
 

@@ -5,6 +5,7 @@
 
 #include "ui/dialog_template.h"
 #include "ui/qt/app_icon.h"
+#include "ui/qt/caption_bar.h"
 #include "ui/qt/dialog_units.h"
 #include "ui/qt/fonts.h"
 #include "ui/qt/light_palette.h"
@@ -21,10 +22,12 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
     setFont(DialogFont());
     setPalette(LightDialogPalette());
     const BaseUnits units = MeasureBaseUnits(font());
+    const int top = GiveBoxOwnCaption(this);  // the template's client area lies below it
 
     int index = 0;
     for (const ControlTemplate& control : tmpl.controls) {
-        const QRect rect = DialogUnitsToPixels(units, control.x, control.y, control.width, control.height);
+        const QRect rect =
+            DialogUnitsToPixels(units, control.x, control.y, control.width, control.height).translated(0, top);
         QWidget* widget = nullptr;
         switch (control.kind) {
             case ControlKind::Icon: {
@@ -54,8 +57,13 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
         }
         widget->setObjectName(QStringLiteral("about%1").arg(++index));
     }
-    setFixedSize(DialogUnitsToPixels(units, 0, 0, tmpl.width, tmpl.height).size());
+    setFixedSize(DialogUnitsToPixels(units, 0, 0, tmpl.width, tmpl.height).size() + QSize(0, top));
     CentreWhenShown(this, owner);
+}
+
+void AboutBox::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    PaintBoxEdge(this);
 }
 
 }  // namespace lunafer::qt

@@ -8,6 +8,9 @@ namespace lunafer::qt {
 class AboutBox final : public QDialog {
 public:
     explicit AboutBox(QWidget* owner);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace lunafer::qt

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "hid/device_events.h"
 #include "ui/qt/control_adapter.h"
-#include "ui/qt/device_events.h"
 #include "ui/window_host.h"
 
 class QAction;

@@ -194,20 +194,8 @@ void WebWindowHost::Sleep(unsigned milliseconds) {
     emscripten_sleep(milliseconds);
 }
 
-void WebWindowHost::SetIcon(IconSize /*size*/) {
-    // The page names its icon itself (index.html).
-}
-
 void WebWindowHost::SetControlFont(int controlId, const PointFont& font) {
     lunafer_view_set_font(controlId, Text(font.face).c_str(), font.tenthsOfPoint);
-}
-
-void WebWindowHost::RemoveThickFrame() {
-    // The page's window has a fixed size from the start.
-}
-
-bool WebWindowHost::HasSystemMenu() {
-    return true;
 }
 
 void WebWindowHost::AppendSystemMenuSeparator() {
@@ -229,25 +217,5 @@ void WebWindowHost::RunAboutBox() {
     }
     RunUntilBoxCloses(lunafer_view_about_open());
 }
-
-void WebWindowHost::DefaultSysCommand(unsigned /*commandId*/, std::intptr_t /*parameter*/) {
-    // A page has no move, size or close commands of its own.
-}
-
-bool WebWindowHost::IsIconic() {
-    return false;
-}
-
-PixelSize WebWindowHost::ClientSize() {
-    return client_;
-}
-
-PixelSize WebWindowHost::LargeIconSize() {
-    return {32, 32};
-}
-
-void WebWindowHost::PaintMinimisedIcon(std::int32_t /*x*/, std::int32_t /*y*/) {}
-
-void WebWindowHost::DefaultPaint() {}
 
 }  // namespace lunafer::web

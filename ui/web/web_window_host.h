@@ -59,19 +59,14 @@ public:
     bool RegisterDeviceNotification(DeviceInterfaceClass deviceClass) override;
     void OutputDebugLine(std::string_view line) override;
     void Sleep(unsigned milliseconds) override;
-    void SetIcon(IconSize size) override;
+    // The page names its icon itself (index.html), has a fixed size from the start, no move, size
+    // or close commands of its own, and is never minimised: those calls keep their defaults.
     void SetControlFont(int controlId, const PointFont& font) override;
-    void RemoveThickFrame() override;
-    bool HasSystemMenu() override;
+    bool HasSystemMenu() override { return true; }
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned commandId, std::string_view text) override;
     void RunAboutBox() override;
-    void DefaultSysCommand(unsigned commandId, std::intptr_t parameter) override;
-    bool IsIconic() override;
-    PixelSize ClientSize() override;
-    PixelSize LargeIconSize() override;
-    void PaintMinimisedIcon(std::int32_t x, std::int32_t y) override;
-    void DefaultPaint() override;
+    PixelSize ClientSize() override { return client_; }
 
 private:
     class Control;

@@ -1,6 +1,5 @@
 #include "ui/win32/main_dialog.h"
 
-#include "hid/win32/device_change_message.h"
 #include "ui/resource_ids.h"
 #include "ui/win32/placement.h"
 
@@ -9,9 +8,16 @@ namespace lunafer::win32 {
 MainDialog::MainDialog(HINSTANCE instance, HidSystem& hid, MainDialogHooks hooks)
     : instance_(instance),
       hooks_(std::move(hooks)),
-      host_(instance),
+      host_(instance, !hooks_.replayed),
       paced_(host_, hooks_.pace),
-      dlg_(hooks_.pace == 1.0 ? static_cast<WindowHost&>(host_) : paced_, hid) {}
+      dlg_(hooks_.pace == 1.0 ? static_cast<WindowHost&>(host_) : paced_, hid) {
+    host_.notifications().SetListener([this](DeviceChange change) {
+        if (hooks_.deviceChanged) {
+            hooks_.deviceChanged(change);
+        }
+        dlg_.OnDeviceChange(change);
+    });
+}
 
 INT_PTR MainDialog::DoModal() {
     return ::DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_MAIN_DIALOG), nullptr, DialogProc,
@@ -54,17 +60,15 @@ INT_PTR MainDialog::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
             return host_.TakeDefaultRequest() ? FALSE : TRUE;
         case WM_QUERYDRAGICON:
             return dlg_.OnQueryDragIcon() == IDR_MAINFRAME ? reinterpret_cast<INT_PTR>(host_.Icon()) : 0;
+        case WM_DEVICECHANGE:
         case WM_POSTED_DEVICECHANGE:
-        case WM_DEVICECHANGE: {
-            // The message's values end here: the dialog hears which device change it was.
-            const DeviceChange change = DeviceChangeOfMessage(wParam);
-            if (hooks_.deviceChanged && change != DeviceChange::None) {
-                hooks_.deviceChanged(change);
+            // The message's values end here: the dialog hears which device change it was. A
+            // replay's window hears the recording's (posted) ones only.
+            if (message == WM_POSTED_DEVICECHANGE || !hooks_.replayed) {
+                host_.notifications().Receive(static_cast<std::uintptr_t>(wParam));
             }
-            const bool result = dlg_.OnDeviceChange(change);
-            ::SetWindowLongPtrW(window, DWLP_MSGRESULT, result ? TRUE : FALSE);
+            ::SetWindowLongPtrW(window, DWLP_MSGRESULT, TRUE);
             return TRUE;
-        }
         case WM_CTLCOLORMSGBOX:
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX:

@@ -20,6 +20,7 @@ inline constexpr UINT WM_REPLAY_DEPARTED = WM_APP + 2;
 
 // What --record and --replay add to the window.
 struct MainDialogHooks {
+    bool replayed = false;                                   // the device events are the recording's, posted
     double pace = 1.0;                                       // the dialog's timers and waits run this much faster
     std::function<void(HWND window)> created;                // once the window exists, before the dialog starts
     std::function<void(int controlId)> clicked;              // before the dialog handles a button click

@@ -3,7 +3,6 @@
 #include "hid/win32/wide_text.h"
 #include "ui/resource_ids.h"
 #include "ui/win32/about_box.h"
-#include "ui/win32/device_notification.h"
 #include "ui/win32/placement.h"
 #include "ui/win32/point_font.h"
 
@@ -21,8 +20,8 @@ void Win32Control::Hide() {
     ::ShowWindow(window_, SW_HIDE);
 }
 
-Win32WindowHost::Win32WindowHost(HINSTANCE instance)
-    : instance_(instance), icon_(::LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
+Win32WindowHost::Win32WindowHost(HINSTANCE instance, bool notified)
+    : instance_(instance), icon_(::LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME))), notified_(notified) {}
 
 Win32WindowHost::~Win32WindowHost() {
     if (statusFont_ != nullptr) {
@@ -62,7 +61,7 @@ void Win32WindowHost::KillTimer(unsigned id) {
 }
 
 bool Win32WindowHost::RegisterDeviceNotification(DeviceInterfaceClass deviceClass) {
-    return RegisterInterfaceNotification(window_, deviceClass);
+    return !notified_ || notifications_.Watch(deviceClass);
 }
 
 void Win32WindowHost::OutputDebugLine(std::string_view line) {

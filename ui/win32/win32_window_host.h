@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "hid/win32/device_notifications.h"
 #include "ui/window_host.h"
 
 namespace lunafer::win32 {
@@ -23,16 +24,23 @@ private:
 
 // The window host of the main dialog window, once it exists (Attach). A request for the default
 // handling of the current message (DefaultSysCommand, DefaultPaint) is recorded; the dialog
-// procedure then leaves the message to the system's dialog handling.
+// procedure then leaves the message to the system's dialog handling. The dialog's registration for
+// device notifications registers the window, unless `notified` is false (a replay, whose device
+// events are the recording's): then it is answered true and nothing is registered.
 class Win32WindowHost final : public WindowHost {
 public:
-    explicit Win32WindowHost(HINSTANCE instance);
+    explicit Win32WindowHost(HINSTANCE instance, bool notified = true);
     ~Win32WindowHost() override;
     Win32WindowHost(const Win32WindowHost&) = delete;
     Win32WindowHost& operator=(const Win32WindowHost&) = delete;
 
-    void Attach(HWND window) { window_ = window; }
+    void Attach(HWND window) {
+        window_ = window;
+        notifications_.Attach(window);
+    }
     HICON Icon() const { return icon_; }
+    // The device notifications the window receives (each WM_DEVICECHANGE goes to Receive).
+    DeviceNotifications& notifications() { return notifications_; }
     // True once when the last handler asked for the default handling.
     bool TakeDefaultRequest();
 
@@ -64,6 +72,8 @@ private:
     HICON icon_;
     HFONT statusFont_ = nullptr;
     bool defaultRequested_ = false;
+    bool notified_;
+    DeviceNotifications notifications_;
     std::map<int, std::unique_ptr<Win32Control>> controls_;
 };
 
