@@ -390,19 +390,23 @@ def group_nolibpq():
     """Without libpq (hidden in a mount namespace of the test's own): a database is refused with
     what to install, exit code 2; every other command runs as ever, since libpq is loaded only when
     a database is used."""
-    found = subprocess.run(["ldconfig", "-p"], capture_output=True, text=True).stdout
+    # ldconfig is in /usr/sbin (/sbin), which is not on a user's PATH on Debian.
+    ldconfig = shutil.which("ldconfig", path=os.environ.get("PATH", "") + ":/usr/sbin:/sbin")
+    found = subprocess.run([ldconfig, "-p"], capture_output=True, text=True).stdout if ldconfig else ""
     paths = sorted({line.split("=>")[-1].strip() for line in found.splitlines() if "libpq.so.5 " in line})
     if not paths or not shutil.which("unshare"):
         print("SKIP: no libpq.so.5 in ldconfig's cache, or no unshare")
         return checks.SKIP
     hide = " && ".join(f"mount --bind /dev/null {path}" for path in paths)
-    probe = subprocess.run(["unshare", "--mount", "--", "sh", "-c", hide], capture_output=True, text=True)
+    # Root's own mount namespace, or an unprivileged user namespace's for any other user.
+    prefix = ["unshare", "--mount"] if os.geteuid() == 0 else ["unshare", "--user", "--map-root-user", "--mount"]
+    probe = subprocess.run([*prefix, "--", "sh", "-c", hide], capture_output=True, text=True)
     if probe.returncode != 0:
-        print("SKIP: cannot make a mount namespace here (needs root): " + probe.stderr.strip())
+        print("SKIP: cannot make a mount namespace here: " + probe.stderr.strip())
         return checks.SKIP
 
     def without_libpq(*args):
-        return checks.run(["unshare", "--mount", "--", "sh", "-c", hide + ' && exec "$0" "$@"', EXE, *args])
+        return checks.run([*prefix, "--", "sh", "-c", hide + ' && exec "$0" "$@"', EXE, *args])
 
     for args in (["--simulate", "station", "--log", "postgresql:"], ["report", "--log", "postgresql://db/line"]):
         rc, out, err = without_libpq(*args)
