@@ -169,10 +169,13 @@ for (const held of ['lunafer-core.wasm', 'lunafer-page.js']) {
             ready: false,
         },
         async (s) => {
+            // Not before the style sheet has come: until then nothing is drawn, but a script that
+            // asks lays the page out without it.
             await s.waitFor(
                 () => {
                     const w = document.querySelector('main.window');
-                    return w && !w.hasAttribute('data-unplaced') && w.getClientRects().length > 0;
+                    const styled = document.querySelector('link[rel="stylesheet"]')?.sheet;
+                    return styled && w && !w.hasAttribute('data-unplaced') && w.getClientRects().length > 0;
                 },
                 [],
                 { what: 'the window to be placed and shown' },
