@@ -156,12 +156,20 @@ const placesOf = (s) =>
 
 // Held back until the test lets it come: the program's WebAssembly (the page's script runs, the
 // program does not), or the page's script (nothing but the page and its style sheet: the window is
-// placed by the style sheet alone).
-for (const held of ['lunafer-core.wasm', 'lunafer-page.js']) {
+// placed by the style sheet alone; at 200 % zoom of a 720 px wide window it also scales it down to
+// the page's width).
+for (const variant of [
+    { held: 'lunafer-core.wasm' },
+    { held: 'lunafer-page.js' },
+    { held: 'lunafer-page.js', viewport: { width: 360, height: 400 }, scale: 2, at: ', 200 % zoom, 360 px' },
+]) {
+    const { held, viewport, scale, at = '' } = variant;
     pageTest(
-        `before the program runs (${held} held), the window shows its frame and labels, no value and no button, takes no input; then nothing moves`,
+        `before the program runs (${held} held${at}), the window shows its frame and labels, no value and no button, takes no input; then nothing moves`,
         {
             setup: [['addDongle', 'a']],
+            viewport,
+            scale,
             beforeGoto: async (page) => {
                 await page.setRequestInterception(true);
                 page.on('request', (r) => (r.url().endsWith(`/${held}`) ? (page.heldProgram = r) : r.continue()));
@@ -181,6 +189,9 @@ for (const held of ['lunafer-core.wasm', 'lunafer-page.js']) {
                 { what: 'the window to be placed and shown' },
             );
             const before = await placesOf(s);
+            const zoom = () => getComputedStyle(document.querySelector('main.window')).zoom;
+            const zoomBefore = await s.peek(zoom);
+            assert.equal(Number(zoomBefore) < 1, viewport !== undefined, `the window's zoom: ${zoomBefore}`);
             for (const c of before) {
                 assert.equal(c.takesClicks, false, `control ${c.index} takes no input yet`);
                 assert.equal(
@@ -194,6 +205,7 @@ for (const held of ['lunafer-core.wasm', 'lunafer-page.js']) {
             await s.waitForText(ID.INFO1, DEFAULT_INFO1);
             await s.waitFor(() => !document.querySelector('main.window').hasAttribute('data-starting'));
             const after = (await placesOf(s)).filter((c) => c.seen);
+            assert.equal(await s.peek(zoom), zoomBefore, 'the window is scaled as before');
             assert.equal(after.length, before.length - 1, 'every control is shown but the hidden button');
             const placed = Object.fromEntries(before.map((c) => [c.index, c.place]));
             for (const c of after) {
