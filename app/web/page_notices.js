@@ -1,10 +1,10 @@
 // What the page bar says, and what the window menu offers, about the dongles. A notice describes
 // the page's state now: what the window runs on, whether this tab has the dongles, which granted
-// dongles are plugged in and which one the window uses. Every change of that state replaces it; a
-// notice of something that happened (an open that failed, a chooser that gave nothing) lasts as
-// long as the state it happened in, and the program's notices about its session as long as the
-// session. The notice is shown when the program waits for its next event, never halfway through
-// a handler.
+// dongles are plugged in and which one the window uses, whether the browser's last listing failed
+// and whether a write of the dongle is stuck. Every change of that state replaces it; a notice of
+// something that happened (an open that failed, a chooser that gave nothing) lasts as long as the
+// state it happened in, and the program's notices about its session as long as the session. The
+// notice is shown when the program waits for its next event, never halfway through a handler.
 
 // IDC_INFO_LINE2 and IDC_INFO_LINE1 (ui/resource_ids.h): what names a dongle, its serial number first.
 const IDENTIFICATION_LINES = [1004, 1003];
@@ -86,6 +86,8 @@ class PageNotices {
             this.bridge.ownership.state,
             open && this.bridge.numberFor(open),
             this.bridge.dongles.map((d) => this.bridge.numberFor(d)).sort((a, b) => a - b),
+            this.bridge.listFailed,
+            this.bridge.writeStuck,
         ]);
     }
 

@@ -1,18 +1,25 @@
-// Lunafer's service worker: the whole site kept in one cache per build, so that the page starts
-// with no network and never from two builds at once. The site's build writes the version and the
-// files, each with its SHA-256 (app/web/write_service_worker.cmake).
+// Lunafer's service worker: the whole site kept in one cache per build and scope, so that the page
+// starts with no network and never from two builds at once, and builds in two folders of one host
+// keep theirs. The site's build writes the version and the files, each with its SHA-256
+// (app/web/write_service_worker.cmake).
 //   - Installing fetches every file past the HTTP cache and checks each against its hash; a file
 //     that fails (the host half-way through a new upload, say) fails the whole install, and the
 //     version in use stays.
 //   - A new version waits until no page of the old one is open (the next start), or until a page
-//     asks for it on the user's word ('take-new-version'); then it takes over and drops the old.
+//     asks for it on the user's word ('take-new-version'); then it takes over and drops the old
+//     caches of its scope, and no other.
 //   - Every request for a file of the site is answered from the version in use; others go on to
 //     the network.
 const VERSION = /* @VERSION@ */ 'unbuilt';
 const FILES = [
     /* @FILES@ */
 ];
-const CACHE = `lunafer-${VERSION}`;
+const SCOPE = self.registration.scope;
+const CACHE_PREFIX = 'lunafer-';
+// Neither the version nor a URL has a space: the name splits at its first one.
+const CACHE = `${CACHE_PREFIX}${VERSION} ${SCOPE}`;
+// How a cache was named before it had its scope: by the version alone.
+const UNSCOPED_CACHE = /^lunafer-[0-9a-f]{16}$/;
 const START_PAGE = 'index.html';
 
 function hex(buffer) {
@@ -44,13 +51,28 @@ self.addEventListener('install', (event) => {
     );
 });
 
+// Another build's cache of this scope. One named by its version alone is this scope's if it holds
+// this scope's files and nothing else (the site is one folder).
+async function isOldCacheHere(name) {
+    if (name === CACHE || !name.startsWith(CACHE_PREFIX)) {
+        return false;
+    }
+    if (!UNSCOPED_CACHE.test(name)) {
+        return name.slice(name.indexOf(' ') + 1) === SCOPE;
+    }
+    const urls = (await (await caches.open(name)).keys()).map((request) => request.url);
+    return urls.length > 0 && urls.every((url) => url.startsWith(SCOPE) && !url.slice(SCOPE.length).includes('/'));
+}
+
 self.addEventListener('activate', (event) => {
     event.waitUntil(
-        caches
-            .keys()
-            .then((keys) =>
-                Promise.all(keys.filter((k) => k.startsWith('lunafer-') && k !== CACHE).map((k) => caches.delete(k))),
-            ),
+        (async () => {
+            for (const name of await caches.keys()) {
+                if (await isOldCacheHere(name)) {
+                    await caches.delete(name);
+                }
+            }
+        })(),
     );
 });
 

@@ -32,7 +32,8 @@ class WebHidBridge {
     // `post(type, a, b, options)` queues a window event; `onOpenFailed(error)`,
     // `onListFailed(error)` and `onWriteStuck()` tell the user; `onChange()` hears of every change
     // the page shows (which dongles are there, which is open, whether this tab has them);
-    // `callTimeoutMs` bounds the browser's calls.
+    // `callTimeoutMs` bounds the browser's calls. What they were told of lasts as long as its
+    // cause (`listFailed`, `writeStuck`): its end is a change too.
     constructor(post, onOpenFailed, { onChange = () => {}, onListFailed = () => {}, onWriteStuck = () => {}, callTimeoutMs = BROWSER_CALL_TIMEOUT_MS } = {}) {
         this.post = post;
         this.onOpenFailed = onOpenFailed;
@@ -55,6 +56,7 @@ class WebHidBridge {
         this.listedWithoutOwning = false;
         this.pickedWhileInactive = false;
         this.claimedAhead = false;
+        this.listFailed = false; // the last listing the browser was asked for did not come
         this.ownership = new DongleOwnership((state, before) => this.ownershipChanged(state, before));
     }
 
@@ -184,6 +186,11 @@ class WebHidBridge {
         return null;
     }
 
+    // A write of the open dongle has not ended for longer than any browser call may take.
+    get writeStuck() {
+        return [...this.handles.values()].some((s) => s.stuckSaid && !s.broken);
+    }
+
     // The device's number, or undefined before the page has listed it.
     numberFor(device) {
         return this.numbers.get(device);
@@ -225,12 +232,18 @@ class WebHidBridge {
         try {
             devices = await asked;
         } catch (e) {
+            this.listFailed = true;
             this.onListFailed(e);
             return null;
         }
         if (devices === TIMED_OUT) {
+            this.listFailed = true;
             this.onListFailed({ name: 'TimeoutError', message: `no answer within ${this.callTimeoutMs / 1000} s` });
             return null;
+        }
+        if (this.listFailed) {
+            this.listFailed = false;
+            this.onChange();
         }
         if (this.ownership.withheld) {
             return []; // taken over while the browser answered
@@ -474,8 +487,12 @@ class WebHidBridge {
             () => false,
         );
         done.finally(() => {
+            const said = state.stuckSaid;
             state.writePending = false;
             state.stuckSaid = false;
+            if (said) {
+                this.onChange(); // the window shows what is new again
+            }
         });
         const result = await bounded(done, timeoutMs < 0 ? this.callTimeoutMs : timeoutMs);
         return result === true;

@@ -150,6 +150,25 @@ pageTest(
     },
 );
 
+// A dongle's text with line breaks shows its first line alone (its control is one line high, as
+// on the desktop): a reader reads that line, not the ones clipped below it.
+pageTest(
+    "a dongle's text with line breaks: a reader reads the line that is shown",
+    { setup: [['addDongle', 'a', { model: { info1: 'Lunafer\r\nPairing  Successful !\nthird', info2: '\rSN 4C' } }]] },
+    async (s) => {
+        await s.waitForText(ID.INFO1, 'Lunafer\nPairing  Successful !\nthird');
+        await s.waitForText(ID.INFO2, '\nSN 4C');
+        const nodes = await accessibleNodes(s, CONTROL);
+        const read = Object.fromEntries(nodes.map((n) => [n.attrs['data-control-id'], n.text]));
+        assert.deepEqual([read[ID.INFO1], read[ID.INFO2]], ['Lunafer', '']);
+        const client = await readingOf(s, 'main.window');
+        assert.ok(
+            !client.some((r) => /Successful|third|SN 4C/.test(r)),
+            `nothing clipped is read: ${JSON.stringify(client)}`,
+        );
+    },
+);
+
 // Presses `key` until the focus is on `selector`; at most a full round of the page.
 async function tabTo(s, selector, key = 'Tab') {
     for (let i = 0; i < 20; i += 1) {
@@ -233,6 +252,36 @@ pageTest(
                 `${closer} gives the focus back`,
             );
         }
+    },
+);
+
+pageTest(
+    'the focus moved between a box closing and its close event stays where the user moved it',
+    { setup: [['addDongle', 'a', { present: false }]] },
+    async (s) => {
+        await s.waitForText(ID.STATUS, TEXT.disconnected);
+        await tabTo(s, `${CONTROL}[data-control-id="${ID.ENTER_PAIRING}"]`);
+        await s.page.keyboard.press('Enter');
+        assert.equal((await s.waitForBox()).text, TEXT.notConnected);
+        // The box closes at once and says so in a task of its own: the user opens the window menu
+        // before that, as a quick Tab and Enter do.
+        const after = await s.peek(
+            async (open, menuButton, menu) => {
+                const box = document.querySelector(open);
+                const closed = new Promise((resolve) => box.addEventListener('close', resolve, { once: true }));
+                box.querySelector('button').click();
+                document.querySelector(menuButton).click();
+                await closed;
+                const list = document.querySelector(menu);
+                return { menuOpen: list.getClientRects().length > 0, focusInMenu: list.contains(document.activeElement) };
+            },
+            BOX.open,
+            MENU_BUTTON,
+            MENU,
+        );
+        assert.deepEqual(after, { menuOpen: true, focusInMenu: true });
+        await s.page.keyboard.press('Escape');
+        await s.waitFor((b) => document.activeElement.matches(b), [MENU_BUTTON], { what: 'Escape to close the menu' });
     },
 );
 

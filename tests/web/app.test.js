@@ -79,6 +79,29 @@ const shown = (page) =>
 const controlled = (page) =>
     page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10_000 });
 
+// The page's service worker has taken over (and dropped what it drops).
+const activated = (page) =>
+    page.evaluate(async () => {
+        const worker = (await navigator.serviceWorker.ready).active;
+        await new Promise((resolve) => {
+            const done = () => worker.state === 'activated' && resolve();
+            worker.addEventListener('statechange', done);
+            done();
+        });
+        return true;
+    });
+
+// A first visit of a copy of the site, until its service worker has taken over.
+async function firstVisit() {
+    const b = await browser();
+    const site = await servedCopy();
+    const { page, problems } = await appPage(b);
+    await page.goto(site.server.url, { waitUntil: 'load' });
+    await shown(page);
+    await activated(page);
+    return { ...site, page, problems };
+}
+
 const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
 const hashesOf = (dir) => Object.fromEntries(FILES.map((f) => [f, sha256(fs.readFileSync(path.join(dir, f)))]));
 
@@ -161,12 +184,7 @@ test(
     'offline: once loaded, a reload with the host gone and no network starts the window',
     { timeout: 60_000 },
     async () => {
-        const b = await browser();
-        const { server } = await servedCopy();
-        const { page, problems } = await appPage(b);
-        await page.goto(server.url, { waitUntil: 'load' });
-        await shown(page);
-        await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+        const { server, page, problems } = await firstVisit();
         await server.close();
         await page.setOfflineMode(true);
         const failed = [];
@@ -185,16 +203,35 @@ test(
 );
 
 test(
+    'what the app asks its host for: after the first visit the whole site once more, then at each start service-worker.js alone',
+    { timeout: 60_000 },
+    async () => {
+        const { server, page, problems } = await firstVisit();
+        const asked = (file) => server.requests.filter((p) => p === `/${file}`).length;
+        assert.deepEqual(
+            FILES.filter((f) => asked(f) === 0),
+            [],
+            'the worker keeps every file, so it downloads those the page did not need',
+        );
+        assert.equal(asked('lunafer-core.wasm'), 2, 'the program is downloaded twice, by the page and by its worker');
+
+        const before = server.requests.length;
+        const checked = server.requested('/service-worker.js');
+        await page.reload({ waitUntil: 'load' });
+        await shown(page);
+        await controlled(page);
+        await checked;
+        assert.deepEqual(server.requests.slice(before), ['/service-worker.js'], 'a start asks whether there is a new version');
+        assert.deepEqual(problems, []);
+    },
+);
+
+test(
     "an update: taken whole on the user's word, never mixed; a version with a file not as listed is not taken",
     { timeout: 90_000 },
     async () => {
-        const b = await browser();
-        const { dir, server } = await servedCopy();
+        const { dir, server, page, problems } = await firstVisit();
         const v1 = hashesOf(dir);
-        const { page, problems } = await appPage(b);
-        await page.goto(server.url, { waitUntil: 'load' });
-        await shown(page);
-        await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
         await page.reload({ waitUntil: 'load' });
         await controlled(page);
         assert.deepEqual(await servedHashes(page), v1);
@@ -221,6 +258,8 @@ test(
         await controlled(page);
         assert.deepEqual(await servedHashes(page), v2, "every file is the new version's");
         assert.ok((await page.content()).includes('<!-- version 2 -->'));
+        const cacheNames = await page.evaluate(() => caches.keys());
+        assert.equal(cacheNames.length, 1, `the old version's cache is dropped: ${cacheNames}`);
 
         // A third build whose upload is half done (one file is not the one its worker lists): its
         // install fails, and nothing of it is used.
@@ -242,6 +281,71 @@ test(
         });
         assert.deepEqual(outcome, { state: 'redundant', waiting: false });
         assert.deepEqual(await servedHashes(page), v2);
+        assert.deepEqual(problems, []);
+    },
+);
+
+// Two builds of the site on one host, each in a folder of its own (one origin, two scopes), and
+// caches from before a cache was named by its scope.
+test(
+    'two sites on one origin keep their own offline copies: a worker drops only its own old caches',
+    { timeout: 90_000 },
+    async () => {
+        const b = await browser();
+        const root = fs.mkdtempSync(path.join(os.tmpdir(), 'lunafer-sites-'));
+        for (const folder of ['a', 'b']) {
+            fs.mkdirSync(path.join(root, folder));
+            for (const file of [...FILES, 'service-worker.js']) {
+                fs.copyFileSync(path.join(SITE, file), path.join(root, folder, file));
+            }
+        }
+        newVersion(path.join(root, 'b'), 'site b');
+        const server = await serveDirectory(root);
+        cleanups.push(async () => {
+            await server.close();
+            fs.rmSync(root, { recursive: true, force: true });
+        });
+        const { page, problems } = await appPage(b);
+        // A's and c's caches of an earlier build, as named before: the first holds only a's files.
+        await page.goto(`${server.url}a/lunafer.svg`);
+        await page.evaluate(async (base) => {
+            for (const [name, files] of [
+                ['lunafer-00000000000000aa', ['a/index.html', 'a/lunafer.css']],
+                ['lunafer-00000000000000cc', ['c/index.html', 'c/lunafer.css']],
+                ['lunafer-000000000000000c', ['a/index.html', 'a/c/index.html']],
+            ]) {
+                const cache = await caches.open(name);
+                for (const file of files) {
+                    await cache.put(new URL(file, base).href, new Response('old'));
+                }
+            }
+        }, server.url);
+        // Each site in turn, until its worker has taken over.
+        for (const site of ['a/', 'b/']) {
+            await page.goto(server.url + site, { waitUntil: 'load' });
+            await shown(page);
+            await activated(page);
+        }
+        await server.close();
+        await page.setOfflineMode(true);
+        const failed = [];
+        page.on('requestfailed', (r) => failed.push(r.url()));
+        for (const site of ['a/', 'b/']) {
+            await page.goto(server.url + site, { waitUntil: 'load' }).catch((e) => failed.push(`${site}: ${e.message}`));
+            try {
+                await shown(page);
+            } catch (e) {
+                await saveShot(page, `offline-${site.slice(0, 1)}`);
+                throw new Error(`${site} does not start offline: ${e.message}`);
+            }
+            await controlled(page);
+        }
+        assert.ok((await page.content()).includes('<!-- site b -->'), "b's own build");
+        assert.deepEqual(failed, []);
+        const kept = await page.evaluate(() => caches.keys());
+        assert.ok(!kept.includes('lunafer-00000000000000aa'), `a's old cache is dropped: ${kept}`);
+        assert.ok(kept.includes('lunafer-00000000000000cc'), `c's old cache is kept: ${kept}`);
+        assert.ok(kept.includes('lunafer-000000000000000c'), `a cache that holds c's files too is kept: ${kept}`);
         assert.deepEqual(problems, []);
     },
 );
@@ -290,7 +394,11 @@ test(
         });
         cleanups.push(() => served.kill());
         const address = await new Promise((resolve, reject) => {
-            served.stdout.once('data', (line) => resolve(String(line).match(/http:\/\/\S+/)[0]));
+            // The server listens on 127.0.0.1 only, and Node.js 18's fetch tries only the first
+            // address of "localhost" (::1 on Debian), where a browser tries both.
+            served.stdout.once('data', (line) =>
+                resolve(String(line).match(/http:\/\/\S+/)[0].replace('//localhost:', '//127.0.0.1:')),
+            );
             served.once('exit', (code) => reject(new Error(`scripts/serve-web ended with ${code}`)));
         });
         const headers = (await fetch(address)).headers;

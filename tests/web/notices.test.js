@@ -11,11 +11,11 @@ import { COLOUR, DEFAULT_INFO1, DEFAULT_INFO2, ID, TEXT } from './harness/window
 
 const notice = (s) => s.peek((sel) => document.querySelector(sel)?.textContent ?? '', NOTICE);
 
-function waitForNotice(s, pattern) {
+function waitForNotice(s, pattern, timeout = 5000) {
     return s.waitFor(
         (selector, source) => new RegExp(source).test(document.querySelector(selector)?.textContent ?? ''),
         [NOTICE, pattern.source],
-        { what: `the notice to say ${pattern}` },
+        { what: `the notice to say ${pattern}`, timeout },
     );
 }
 
@@ -151,3 +151,59 @@ pageTest(
         await s.waitForText(ID.INFO2, 'SN second');
     },
 );
+
+// Notices of something that went wrong and then ended by itself: the notice goes when it ends,
+// though the dongles and the window's connection are as they were.
+const ENDED = [
+    {
+        name: 'a report the browser took seconds to send, once it is sent',
+        setup: [['addDongle', 'a']],
+        async cause(s) {
+            await connected(s);
+            await s.hid('failWrites', 'a', [5000]);
+        },
+        said: /has not finished sending a report/,
+        async end(s) {
+            // Shown only once the write has ended and a later poll was answered.
+            await s.hid('setStatus', 'a', { dongleState: 1 });
+            await s.waitForText(ID.DONGLE_STATE, TEXT.pairing, { timeout: 8000 });
+        },
+        after: /^$/,
+    },
+    {
+        name: 'a listing of the granted dongles that did not end, once a listing does',
+        setup: [
+            ['hangGetDevices', true],
+            ['addForeign', 'm', { present: false }],
+        ],
+        async cause(s) {
+            assert.equal((await s.waitForBox(8000)).text, TEXT.listFailed);
+            await s.page.keyboard.press('Enter');
+            await s.waitForNoBox();
+        },
+        said: /did not list the dongles/,
+        async end(s) {
+            // A device that is not a dongle: the listing has the same outcome, no dongle.
+            await s.hid('hangGetDevices', false);
+            const asked = (await s.hid('log', 'getDevices')).length;
+            await s.hid('plug', 'm');
+            await s.waitFor((n) => window.__fakeHid.log('getDevices').length > n, [asked], { what: 'a listing' });
+        },
+        after: /^The window uses the dongles you have granted this page\./,
+    },
+];
+for (const c of ENDED) {
+    pageTest(`${c.name}: its notice goes`, { setup: c.setup }, async (s) => {
+        await c.cause(s);
+        await waitForNotice(s, c.said, 8000);
+        await c.end(s);
+        await s.waitFor(
+            (selector, said, after) => {
+                const text = document.querySelector(selector)?.textContent ?? '';
+                return !new RegExp(said).test(text) && new RegExp(after).test(text);
+            },
+            [NOTICE, c.said.source, c.after.source],
+            { what: `the notice to say ${c.after} alone (it said ${JSON.stringify(await notice(s))})` },
+        );
+    });
+}

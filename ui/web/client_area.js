@@ -31,6 +31,24 @@ function asStaticText(text) {
     return text.replace(/\r\n?/g, '\n').replace(SHOWN_AS_BOX, CONTROL_BOX);
 }
 
+function writeText(el, text) {
+    el.textContent = text;
+}
+
+// A one-line control's text: what follows a line break is drawn below the control and clipped, so
+// a reader is not given it either; it reads the line a sighted user sees.
+function writeFirstLine(el, text) {
+    const cut = text.indexOf('\n');
+    if (cut < 0) {
+        el.textContent = text;
+        return;
+    }
+    const clipped = document.createElement('span');
+    clipped.setAttribute('aria-hidden', 'true');
+    clipped.textContent = text.slice(cut);
+    el.replaceChildren(text.slice(0, cut), clipped);
+}
+
 // ui/dialog_units.h's rule, to place the window before the program runs where the style sheet
 // cannot: base units from the width of the 52 letters and the line height, dialog units to pixels
 // by MulDiv (halves up, as the template's values are positive). The program places it again by
@@ -174,14 +192,15 @@ class ClientArea {
     }
 
     // Every set repaints: the colour is applied each time, the text only when it changed, so a
-    // screen reader hears a change once. `spoken` is what it hears of an announced text.
-    setText(id, text, colour, onLight, onDark, spoken) {
+    // screen reader hears a change once. `spoken` is what it hears of an announced text; `write`
+    // puts the text into the control.
+    setText(id, text, colour, onLight, onDark, spoken, write = writeText) {
         const el = this.controls.get(id);
         if (!el) {
             return;
         }
         if (el.textContent !== text) {
-            el.textContent = text;
+            write(el, text);
             markLanguage(el, text);
             const live = this.announcers.get(id);
             if (live && spoken) {
@@ -194,7 +213,7 @@ class ClientArea {
 
     // The dongle's own text, decoded by the program.
     setDeviceText(id, text, colour, onLight, onDark) {
-        this.setText(id, asStaticText(text), colour, onLight, onDark, '');
+        this.setText(id, asStaticText(text), colour, onLight, onDark, '', writeFirstLine);
     }
 
     // The colour the dialog's rule gives, and those of the same hue for more contrast on the

@@ -240,7 +240,8 @@ class WindowView {
         this.menuList.append(item);
     }
 
-    // A modal box that takes the focus and gives it back when it closes; the queue hears of it.
+    // A modal box that takes the focus and gives it back when it closes (unless the user has moved
+    // it meanwhile); the queue hears of it.
     showModal(dialog, focus) {
         const number = this.nextBox++;
         const before = document.activeElement;
@@ -254,8 +255,12 @@ class WindowView {
             }
         });
         dialog.addEventListener('close', () => {
+            // The browser gave the focus back as the box closed, a task before this event: where
+            // the user has moved it since, it stays.
+            const at = document.activeElement;
+            const lost = at === null || at === document.body || dialog.contains(at);
             dialog.remove();
-            if (before instanceof HTMLElement && before.isConnected && before !== document.body) {
+            if (lost && before instanceof HTMLElement && before.isConnected && before !== document.body) {
                 before.focus();
             }
             this.events.post(PageEvent.BOX_CLOSED, number);

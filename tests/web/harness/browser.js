@@ -66,14 +66,21 @@ const COMPRESSED = new Set(['.html', '.js', '.mjs', '.wasm', '.css', '.svg', '.j
 
 // Serves `root` on localhost (a secure context) with content types only: no header of the site's
 // own, so the page must carry its policy itself, as on any static host. `requests` lists every path
-// asked for. With `gzip`, text and WebAssembly go gzipped to a browser that takes it, as static
+// asked for, and `requested(path)` is a promise of the next request for it. With `gzip`, text and WebAssembly go gzipped to a browser that takes it, as static
 // hosts send them.
 export async function serveDirectory(root, { gzip = false } = {}) {
     const requests = [];
+    const awaited = new Set(); // {path, resolve}
     const gzipped = new Map(); // file -> its gzip, made once
     const server = http.createServer((req, res) => {
         const url = new URL(req.url, 'http://localhost');
         requests.push(url.pathname);
+        for (const wait of awaited) {
+            if (wait.path === url.pathname) {
+                awaited.delete(wait);
+                wait.resolve();
+            }
+        }
         let file = path.join(root, decodeURIComponent(url.pathname));
         if (!file.startsWith(root)) {
             res.writeHead(403).end();
@@ -106,6 +113,7 @@ export async function serveDirectory(root, { gzip = false } = {}) {
         // The same site where the browser does not call the page secure (plain http, not localhost).
         insecureUrl: `http://${INSECURE_HOST}:${server.address().port}/`,
         requests,
+        requested: (pathname) => new Promise((resolve) => awaited.add({ path: pathname, resolve })),
         close: () => new Promise((resolve) => server.close(resolve)),
     };
 }
