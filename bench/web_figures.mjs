@@ -9,7 +9,8 @@
 //     processes, and the main thread's busy time), and its memory (JS heap and WebAssembly memory).
 // The page talks to the tests' fake WebHID and dongle model, so no device is needed.
 //   node bench/web_figures.mjs [--site DIR] [--runs N] [--seconds S] [--against DIR]
-// --against: another build of the site (a copy made before a change), timed in the same run.
+// --against: another build of the site (a copy made before a change), timed in the same runs (on
+// localhost, over the slow link and from its service worker).
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -61,14 +62,13 @@ function transferSize() {
 // Notes when the window is painted, twice: __shown once it is on the page (the site shows its
 // frame and labels before its program runs, the bare page everything at once), __painted once
 // the status line holds its first text and can be seen (the site: once its start-up has run);
-// each when a frame has been drawn after it. Same markers for the site and the bare page.
+// each when the frame that drew it has been drawn. Both are checked in each frame, just before it
+// is drawn (an animation frame's callback), so that what holds then is what that frame shows, and
+// nothing is laid out outside the page's own frames (a check at each change of the page would lay
+// out, before its style sheet has come, a page that draws no frame before it). Same markers for
+// the site and the bare page. (A build before the window was placed by its style sheet marks the
+// window data-unplaced until its script has placed it.)
 function markPainted() {
-    const after = (name) =>
-        requestAnimationFrame(() =>
-            setTimeout(() => {
-                window[name] = performance.now();
-            }, 0),
-        );
     const marks = {
         __shown: () => {
             const w = document.querySelector('.window');
@@ -79,24 +79,20 @@ function markPainted() {
             return s && s.textContent && s.textContent !== 'Default' && getComputedStyle(s).visibility === 'visible';
         },
     };
-    const check = () => {
+    const frame = () => {
         for (const [name, reached] of Object.entries(marks)) {
             if (reached()) {
                 delete marks[name];
-                after(name);
+                setTimeout(() => {
+                    window[name] = performance.now();
+                }, 0);
             }
         }
-        if (Object.keys(marks).length === 0) {
-            observer.disconnect();
+        if (Object.keys(marks).length > 0) {
+            requestAnimationFrame(frame);
         }
     };
-    const observer = new MutationObserver(check);
-    document.addEventListener('DOMContentLoaded', () => {
-        check();
-        if (Object.keys(marks).length > 0) {
-            observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
-        }
-    });
+    requestAnimationFrame(frame);
 }
 
 // Keeps hold of the page's WebAssembly memories, whether it makes them or its module exports them.
@@ -266,6 +262,7 @@ const bare = await serveDirectory(BARE);
 const against = AGAINST ? await serveDirectory(AGAINST) : null;
 const siteGzipped = await serveDirectory(SITE, { gzip: true });
 const bareGzipped = await serveDirectory(BARE, { gzip: true });
+const againstGzipped = AGAINST ? await serveDirectory(AGAINST, { gzip: true }) : null;
 const runsLine = (times) => `(runs: ${times.map((t) => t.toFixed(0)).join(', ')})`;
 try {
     // Each site and the bare page alternately, in fresh contexts; one of each first, not counted:
@@ -306,24 +303,25 @@ try {
     );
     const bareMedian = median(localTimes[1].map((t) => t.painted));
 
-    const slow = await timeAlternately(
-        [
-            [siteGzipped.url, 'the site'],
-            [bareGzipped.url, 'the bare page'],
-        ],
-        SLOW_LINK,
-    );
+    const slowPairs = [
+        [siteGzipped.url, 'the site'],
+        [bareGzipped.url, 'the bare page'],
+        ...(against ? [[againstGzipped.url, AGAINST]] : []),
+    ];
+    const slow = await timeAlternately(slowPairs, SLOW_LINK);
     report(
         'First visit over 10 Mbit/s with a 40 ms round trip, gzipped, no cache',
-        ['the site', 'the bare page'],
+        slowPairs.map(([, name]) => name),
         slow,
     );
 
-    const cached = await timesFromServiceWorker(browser, site.url, RUNS);
     console.log(`\nA start from the service worker's copy, no network, median of ${RUNS}:`);
-    console.log(
-        `  the site       ${median(cached).toFixed(0).padStart(5)} ms  (the bare page on localhost: ${bareMedian.toFixed(0)} ms)  ${runsLine(cached)}`,
-    );
+    for (const [url, name] of [[site.url, 'the site'], ...(against ? [[against.url, AGAINST]] : [])]) {
+        const cached = await timesFromServiceWorker(browser, url, RUNS);
+        console.log(
+            `  ${name.padEnd(14)} ${median(cached).toFixed(0).padStart(5)} ms  (the bare page on localhost: ${bareMedian.toFixed(0)} ms)  ${runsLine(cached)}`,
+        );
+    }
 
     const p = await whilePolling(browser, site.url);
     console.log(`\nWhile polling a dongle for ${p.wall.toFixed(0)} s (${p.polls} polls):`);
@@ -339,6 +337,7 @@ try {
     await bare.close();
     await siteGzipped.close();
     await bareGzipped.close();
+    await againstGzipped?.close();
     await against?.close();
     fs.rmSync(BARE, { recursive: true, force: true });
 }

@@ -3,10 +3,16 @@
 // 9-point text stays at least 9 CSS pixels high, and so legible). Narrower still, the page scrolls
 // to it as any page does, and the keyboard's focus brings each control whole into view (the
 // browser scrolls only to a control that is wholly out of view). Its height is never scaled: a page
-// scrolls down.
+// scrolls down. The style sheet scales it (lunafer.css), from its first frame on; a browser that
+// cannot divide lengths there has it scaled here.
 const MIN_WINDOW_SCALE = 0.75;
+const CSS_FITS = CSS_PLACES && CSS.supports('zoom', 'calc(1px / 1px)');
 
 function fitWindowToWidth(root) {
+    root.addEventListener('focusin', (e) => e.target.scrollIntoView?.({ block: 'nearest', inline: 'nearest' }));
+    if (CSS_FITS) {
+        return;
+    }
     const fit = () => {
         const body = getComputedStyle(document.body);
         const room =
@@ -16,8 +22,8 @@ function fitWindowToWidth(root) {
         root.style.zoom = scale < 1 ? String(Math.floor(scale * 1000) / 1000) : '';
     };
     window.addEventListener('resize', fit);
-    root.addEventListener('focusin', (e) => e.target.scrollIntoView?.({ block: 'nearest', inline: 'nearest' }));
     // A window's size is known once it is placed, and again once it is shown.
     root.addEventListener('lunafer:placed', fit);
     root.addEventListener('lunafer:shown', fit);
+    fit();
 }

@@ -13,8 +13,9 @@ class OfflineCopy {
         this.reloaded = false;
     }
 
-    // Registers the worker once the page has loaded, so that its downloads do not slow the start.
-    start() {
+    // Registers the worker once the page has loaded and `root` (the window) has been shown, so that
+    // its downloads do not slow the start.
+    start(root) {
         const workers = navigator.serviceWorker;
         if (!workers || !window.isSecureContext) {
             return; // served from a file, or over plain http: the page works, online only
@@ -27,10 +28,17 @@ class OfflineCopy {
                         `Lunafer will not start offline: the service worker was refused (${e?.message ?? e}).`,
                     ),
             );
-        if (document.readyState === 'complete') {
-            register();
+        const loaded = () => {
+            if (document.readyState === 'complete') {
+                register();
+            } else {
+                window.addEventListener('load', register, { once: true });
+            }
+        };
+        if ('starting' in root.dataset) {
+            root.addEventListener('lunafer:shown', loaded, { once: true });
         } else {
-            window.addEventListener('load', register, { once: true });
+            loaded();
         }
         workers.addEventListener('controllerchange', () => {
             if (this.restarting) {

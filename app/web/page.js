@@ -43,7 +43,9 @@ class PageShell {
     }
 
     start() {
-        this.hid.start();
+        if (this.hid.start()) {
+            this.hid.claimAhead(); // the program's first session runs on the browser's dongles
+        }
         this.connectButton.addEventListener('click', () => this.connect());
         document.querySelector('[data-action="virtual"]').addEventListener('click', () => this.events.post(PageEvent.USE_VIRTUAL_DONGLE));
         this.fileInput.addEventListener('change', () => {
@@ -74,7 +76,7 @@ class PageShell {
             () => this.view.prepare(),
         ).then(undefined, (e) => stopped(e?.message ?? e));
         fitWindowToWidth(document.querySelector('main.window'));
-        new OfflineCopy(document.querySelector('.page-bar')).start();
+        new OfflineCopy(document.querySelector('.page-bar')).start(document.querySelector('main.window'));
     }
 
     // Where WebHID cannot work the button cannot act, and says why and where it can.
@@ -223,7 +225,7 @@ function webHidUnavailable(hid) {
     };
 }
 
-whenParsed(() => {
+afterFirstFrame(() => {
     if (!refusedFramed()) {
         new PageShell().start();
     }

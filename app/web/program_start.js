@@ -1,11 +1,12 @@
-// The program's start. Both scripts load beside the page's parsing (async): this one starts the
-// WebAssembly's compile (index.html preloads the file) off the main thread as soon as it runs (the
-// page is not rendered before it has: index.html marks it render-blocking), and the program
-// starts once the page is parsed and styled, the loader (lunafer-core.js) has run and the module
-// is compiled, with no script waiting on another's turn.
+// The program's start, after the window's first frame: the style sheet places the window, and
+// nothing of the program is needed to draw its frame and labels, so the page draws them first and
+// starts the program then. index.html preloads the loader (lunafer-core.js) and the WebAssembly,
+// so that they come over the network beside the page; once the first frame is drawn this script
+// starts the WebAssembly's compile off the main thread, runs the loader and starts the program
+// once the page is styled, the loader has run and the module is compiled, with no script waiting
+// on another's turn.
 const PROGRAM_WASM = 'lunafer-core.wasm';
-const PROGRAM_LOADER = 'lf-core'; // the loader's script element
-const programModule = compileProgram();
+const PROGRAM_LOADER = 'lunafer-core.js';
 
 function compileProgram() {
     const bytes = () =>
@@ -29,37 +30,47 @@ function compileProgram() {
     return compiled;
 }
 
-// Runs `then` once the page is parsed (at once if it is already).
-function whenParsed(then) {
+// Runs `then` once the page is parsed and its first frame drawn: in the task after that frame, or
+// at once where a frame has been drawn already (the document timeline has a time from the first
+// frame on) or where the page is hidden and draws none.
+function afterFirstFrame(then) {
+    let done = false;
+    const once = () => {
+        if (!done) {
+            done = true;
+            then();
+        }
+    };
+    const whenParsed = () => {
+        if (document.hidden || document.timeline?.currentTime > 0) {
+            once();
+            return;
+        }
+        requestAnimationFrame(() => setTimeout(once, 0));
+        document.addEventListener('visibilitychange', () => document.hidden && once(), { once: true });
+    };
     if (document.readyState === 'loading') {
-        document.addEventListener('DOMContentLoaded', then, { once: true });
+        document.addEventListener('DOMContentLoaded', whenParsed, { once: true });
     } else {
-        then();
+        whenParsed();
     }
 }
 
-// Resolves once the loader has defined createLunaferCore; rejects if it could not be loaded.
-function programLoader() {
-    const ready = () => typeof createLunaferCore === 'function';
+// Runs the loader; resolves once it has defined createLunaferCore, rejects if it could not be loaded.
+function runProgramLoader() {
     return new Promise((resolve, reject) => {
-        if (ready()) {
-            resolve();
-            return;
-        }
-        const failed = () => reject(new Error('lunafer-core.js could not be loaded'));
-        document.addEventListener(
-            'load',
-            (e) => e.target?.id === PROGRAM_LOADER && (ready() ? resolve() : failed()),
-            true,
+        const script = document.createElement('script');
+        script.src = PROGRAM_LOADER;
+        script.addEventListener('load', () =>
+            typeof createLunaferCore === 'function' ? resolve() : reject(new Error(`${PROGRAM_LOADER} defined no program`)),
         );
-        document.addEventListener('error', (e) => e.target?.id === PROGRAM_LOADER && failed(), true);
-        // Past the page's load, every script has loaded or failed.
-        window.addEventListener('load', () => (ready() ? resolve() : failed()));
+        script.addEventListener('error', () => reject(new Error(`${PROGRAM_LOADER} could not be loaded`)));
+        document.head.append(script);
     });
 }
 
 // Resolves once the page's style sheet applies (an async script may run before it has come): the
-// window is placed by the dialog font it names.
+// window's places come from the dialog font it names.
 function styled() {
     const link = document.querySelector('link[rel="stylesheet"]');
     if (!link || link.sheet) {
@@ -71,14 +82,14 @@ function styled() {
     });
 }
 
-// Starts the program with `moduleArgs` (emscripten's Module) on the module compiled since this
-// script ran; `stopped(what)` hears of a module that could not be compiled or instantiated.
-// `prepare()` runs once the page is styled, while the module may still be compiling. The loader's
-// own start waits for the module too: run before, its main-thread work held up the module's
-// download, whose every step waits for the main thread.
+// Starts the program with `moduleArgs` (emscripten's Module); `stopped(what)` hears of a module
+// that could not be compiled or instantiated. `prepare()` runs once the page is styled, while the
+// module may still be compiling. The loader's own start waits for the module: run before, its
+// main-thread work held up the module's download, whose every step waits for the main thread.
 function startProgram(moduleArgs, stopped, prepare) {
+    const programModule = compileProgram();
     const compiled = programModule.catch(() => {}); // a failure is said when the loader asks for it
-    return Promise.all([styled().then(prepare), programLoader(), compiled]).then(() =>
+    return Promise.all([styled().then(prepare), runProgramLoader(), compiled]).then(() =>
         createLunaferCore({
             ...moduleArgs,
             instantiateWasm: (imports, ready) => {

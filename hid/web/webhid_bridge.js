@@ -55,6 +55,7 @@ class WebHidBridge {
         this.picked = new WeakMap(); // HIDDevice -> the interfaces picked with it
         this.listedWithoutOwning = false;
         this.pickedWhileInactive = false;
+        this.claimedAhead = false;
         this.listFailed = false; // the last listing the browser was asked for did not come
         this.ownership = new DongleOwnership((state, before) => this.ownershipChanged(state, before));
     }
@@ -74,13 +75,26 @@ class WebHidBridge {
         return true;
     }
 
+    // Asks for the dongles before the program runs, whose first session is on them: the answer is
+    // a round trip to the browser, which then overlaps the program's start; activate() takes it.
+    claimAhead() {
+        if (!this.active && this.ownership.state === OWNERSHIP.IDLE) {
+            this.ownership.claim();
+            this.claimedAhead = true;
+        }
+    }
+
     activate(on) {
         this.active = on;
         this.arrivalPending = false;
         if (on) {
-            this.ownership.claim(this.pickedWhileInactive);
+            if (!this.claimedAhead || this.pickedWhileInactive) {
+                this.ownership.claim(this.pickedWhileInactive);
+            }
+            this.claimedAhead = false;
             this.pickedWhileInactive = false;
         } else {
+            this.claimedAhead = false;
             this.closeAll();
             this.dongles = [];
             this.ownership.release();
@@ -100,7 +114,9 @@ class WebHidBridge {
             // as of a removal (the interfaces are no longer this tab's to list).
             this.closeAll();
             this.dongles = [];
-            this.post(PageEvent.DEVICE_CHANGE, DEVICE_REMOVAL, 0, { coalesce: true });
+            if (this.active) {
+                this.post(PageEvent.DEVICE_CHANGE, DEVICE_REMOVAL, 0, { coalesce: true });
+            }
         } else if (state === OWNERSHIP.OWNED && this.listedWithoutOwning) {
             // The window looked while another tab had them: it looks again now, as at an arrival.
             this.listedWithoutOwning = false;
@@ -199,15 +215,22 @@ class WebHidBridge {
         if (!hid) {
             return [];
         }
-        await bounded(this.ownership.settled, this.callTimeoutMs);
-        if (this.ownership.withheld) {
-            this.listedWithoutOwning = true;
-            this.devices.clear();
-            return [];
+        // Asked at once, beside the wait for the answer of which tab has the dongles: with none
+        // granted to the page the listing is empty in every tab, and needs no such answer.
+        const asked = bounded(Promise.resolve().then(() => hid.getDevices()), this.callTimeoutMs);
+        asked.catch(() => {}); // said below
+        const noneGranted = await asked.then((d) => d !== TIMED_OUT && d.length === 0, () => false);
+        if (!noneGranted) {
+            await bounded(this.ownership.settled, this.callTimeoutMs);
+            if (this.ownership.withheld) {
+                this.listedWithoutOwning = true;
+                this.devices.clear();
+                return [];
+            }
         }
         let devices;
         try {
-            devices = await bounded(Promise.resolve().then(() => hid.getDevices()), this.callTimeoutMs);
+            devices = await asked;
         } catch (e) {
             this.listFailed = true;
             this.onListFailed(e);

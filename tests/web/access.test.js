@@ -453,9 +453,11 @@ const cutTexts = (s) =>
             const range = document.createRange();
             range.selectNodeContents(el);
             const text = range.getBoundingClientRect();
-            // Text hidden for screen readers alone (in a 1 px box that clips it) is not shown at all.
+            // Text hidden for screen readers alone (in a 1 px box that clips it) is not shown at all,
+            // nor is a text that is laid out but not drawn (the letters the dialog font is measured by).
             const hiddenForReaders = el.closest('[aria-live]')?.parentElement?.getBoundingClientRect().width <= 1;
-            if (text.width > 0 && !/^-+$/.test(el.textContent.trim()) && !hiddenForReaders) {
+            const drawn = getComputedStyle(el).visibility === 'visible';
+            if (text.width > 0 && !/^-+$/.test(el.textContent.trim()) && !hiddenForReaders && drawn) {
                 texts.push({ el, text, name: `${el.dataset.controlId ?? el.tagName} "${el.textContent.trim()}"` });
             }
         }
@@ -574,7 +576,7 @@ pageTest(
     { setup: DONGLE, viewport: { width: 360, height: 740 } },
     async (s) => {
         await connected(s);
-        await s.waitFor(() => document.querySelector('main.window').style.zoom !== '', [], {
+        await s.waitFor(() => Number(getComputedStyle(document.querySelector('main.window')).zoom) < 1, [], {
             what: 'the window to be scaled',
         });
         const scale = await windowScale(s);

@@ -154,49 +154,68 @@ const placesOf = (s) =>
         CONTROL,
     );
 
-pageTest(
-    'before the program runs, the window shows its frame and labels, no value and no button, takes no input; then nothing moves',
-    {
-        setup: [['addDongle', 'a']],
-        // The program held back: its WebAssembly does not come until the test lets it.
-        beforeGoto: async (page) => {
-            await page.setRequestInterception(true);
-            page.on('request', (r) => (r.url().endsWith('.wasm') ? (page.heldProgram = r) : r.continue()));
-        },
-        ready: false,
-    },
-    async (s) => {
-        await s.waitFor(
-            () => {
-                const w = document.querySelector('main.window');
-                return w && !w.hasAttribute('data-unplaced') && w.getClientRects().length > 0;
+// Held back until the test lets it come: the program's WebAssembly (the page's script runs, the
+// program does not), or the page's script (nothing but the page and its style sheet: the window is
+// placed by the style sheet alone; at 200 % zoom of a 720 px wide window it also scales it down to
+// the page's width).
+for (const variant of [
+    { held: 'lunafer-core.wasm' },
+    { held: 'lunafer-page.js' },
+    { held: 'lunafer-page.js', viewport: { width: 360, height: 400 }, scale: 2, at: ', 200 % zoom, 360 px' },
+]) {
+    const { held, viewport, scale, at = '' } = variant;
+    pageTest(
+        `before the program runs (${held} held${at}), the window shows its frame and labels, no value and no button, takes no input; then nothing moves`,
+        {
+            setup: [['addDongle', 'a']],
+            viewport,
+            scale,
+            beforeGoto: async (page) => {
+                await page.setRequestInterception(true);
+                page.on('request', (r) => (r.url().endsWith(`/${held}`) ? (page.heldProgram = r) : r.continue()));
             },
-            [],
-            { what: 'the window to be placed and shown' },
-        );
-        const before = await placesOf(s);
-        for (const c of before) {
-            assert.equal(c.takesClicks, false, `control ${c.index} takes no input yet`);
-            assert.equal(
-                c.seen,
-                c.kind !== 'output' && c.kind !== 'button',
-                `control ${c.index} (${c.kind}): only the labels show`,
+            ready: false,
+        },
+        async (s) => {
+            // Not before the style sheet has come: until then nothing is drawn, but a script that
+            // asks lays the page out without it.
+            await s.waitFor(
+                () => {
+                    const w = document.querySelector('main.window');
+                    const styled = document.querySelector('link[rel="stylesheet"]')?.sheet;
+                    return styled && w && !w.hasAttribute('data-unplaced') && w.getClientRects().length > 0;
+                },
+                [],
+                { what: 'the window to be placed and shown' },
             );
-        }
-        assert.deepEqual(await s.hid('log', 'getDevices'), [], 'the program has not started');
-        await s.page.heldProgram.continue();
-        await s.waitForText(ID.INFO1, DEFAULT_INFO1);
-        await s.waitFor(() => !document.querySelector('main.window').hasAttribute('data-starting'));
-        const after = (await placesOf(s)).filter((c) => c.seen);
-        assert.equal(after.length, before.length - 1, 'every control is shown but the hidden button');
-        const placed = Object.fromEntries(before.map((c) => [c.index, c.place]));
-        for (const c of after) {
-            assert.deepEqual(
-                c.place,
-                placed[c.index],
-                `the program places control ${c.index} where the page had placed it`,
-            );
-            assert.ok(c.takesClicks);
-        }
-    },
-);
+            const before = await placesOf(s);
+            const zoom = () => getComputedStyle(document.querySelector('main.window')).zoom;
+            const zoomBefore = await s.peek(zoom);
+            assert.equal(Number(zoomBefore) < 1, viewport !== undefined, `the window's zoom: ${zoomBefore}`);
+            for (const c of before) {
+                assert.equal(c.takesClicks, false, `control ${c.index} takes no input yet`);
+                assert.equal(
+                    c.seen,
+                    c.kind !== 'output' && c.kind !== 'button',
+                    `control ${c.index} (${c.kind}): only the labels show`,
+                );
+            }
+            assert.deepEqual(await s.hid('log', 'getDevices'), [], 'the program has not started');
+            await s.page.heldProgram.continue();
+            await s.waitForText(ID.INFO1, DEFAULT_INFO1);
+            await s.waitFor(() => !document.querySelector('main.window').hasAttribute('data-starting'));
+            const after = (await placesOf(s)).filter((c) => c.seen);
+            assert.equal(await s.peek(zoom), zoomBefore, 'the window is scaled as before');
+            assert.equal(after.length, before.length - 1, 'every control is shown but the hidden button');
+            const placed = Object.fromEntries(before.map((c) => [c.index, c.place]));
+            for (const c of after) {
+                assert.deepEqual(
+                    c.place,
+                    placed[c.index],
+                    `the program places control ${c.index} where the page had placed it`,
+                );
+                assert.ok(c.takesClicks);
+            }
+        },
+    );
+}

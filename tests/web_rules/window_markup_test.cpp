@@ -36,5 +36,47 @@ TEST(WindowMarkupTest, EveryControlIsWrittenOnceInReadingOrder) {
         std::string::npos);
 }
 
+TEST(WindowMarkupTest, ChineseTextsAreMarkedByTheirLanguage) {
+    const struct {
+        const char* text;
+        bool chinese;
+    } cases[] = {
+        {"Default", false},
+        {"PAR_1\xef\xbc\x9a", true},         // a fullwidth colon (U+FF1A)
+        {"\xe9\x85\x8d\xe5\xaf\xb9", true},  // two ideographs
+        {"\xe2\xba\x80", true},
+        {"\xe2\xba\x7f", false},  // U+2E80; a broken sequence
+        {"\xef\xbf\xaf", true},
+        {"\xef\xbf\xb0", false},  // U+FFEF, U+FFF0
+        {"\xe9\xbf\xbf", true},
+        {"\xea\x80\x80", false},  // U+9FFF, U+A000
+        {"caf\xc3\xa9", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsChineseText(c.text), c.chinese) << c.text;
+    }
+    const std::string markup = ClientMarkup(MainDialogTemplate());
+    EXPECT_NE(markup.find(R"(data-du="25 46 58 8" lang="zh-CN">Connection status)"), std::string::npos);
+    EXPECT_NE(markup.find(R"(aria-label="dongle" aria-live="off" data-announced>Default</output>)"), std::string::npos);
+}
+
+TEST(WindowMarkupTest, TheStyleSheetHasEveryRectangleInDialogUnitsOnce) {
+    const DialogTemplate& dialog = MainDialogTemplate();
+    const std::string style = ClientStyle(dialog);
+    EXPECT_EQ(style.find(".window { --x: 0; --y: 0; --w: 368; --h: 245; }\n"), 0u);
+    for (std::size_t index = 0; index < dialog.controls.size(); ++index) {
+        const ControlTemplate& c = dialog.controls[index];
+        const std::string rule = ".client > [data-index=\"" + std::to_string(index) +
+                                 "\"] { --x: " + std::to_string(c.x) + "; --y: " + std::to_string(c.y) +
+                                 "; --w: " + std::to_string(c.width) + "; --h: " + std::to_string(c.height) + "; }\n";
+        const std::size_t at = style.find(rule);
+        ASSERT_NE(at, std::string::npos) << rule;
+        EXPECT_EQ(style.find(".client > [data-index=\"" + std::to_string(index) + "\"]", at + 1), std::string::npos);
+    }
+    // The status line's rule, written out.
+    EXPECT_NE(style.find(R"(.client > [data-index="2"] { --x: 101; --y: 46; --w: 126; --h: 8; })"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace lunafer::web

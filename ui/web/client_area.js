@@ -1,16 +1,16 @@
 // The main window's client area: the controls that the site's build wrote into the page from
 // template 102 (ui/web/window_markup.h), their places, texts and colours, and what a screen
-// reader hears of them. The window goes through three states:
-//   - data-unplaced: not shown, until the page has placed its controls (prepare), before the
-//     program runs, by the dialog units each carries;
-//   - data-starting: shown, its frame and labels, but no value (it claims no state before its
-//     start-up has run) and no button, and inert (nothing to click or read yet); the program
-//     places the controls again by its own rule (the same);
+// reader hears of them. The window goes through two states:
+//   - data-starting: shown, placed by the style sheet from the dialog units each control carries
+//     (lunafer.css), its frame and labels, but no value (it claims no state before its start-up
+//     has run) and no button, and inert (nothing to click or read yet); the program places the
+//     controls again by its own rule (the same places);
 //   - shown (show), once the program's start-up has run, as a desktop window is first shown then.
+// A browser whose style sheets cannot compute the places has the page place the window (prepare)
+// and shows it then (data-placed).
 
 // Screen readers pick their voice by language: mark Chinese texts as such.
 const CJK = /[\u2e80-\u9fff\uf900-\ufaff\uff00-\uffef]/;
-const LETTERS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz';
 
 function markLanguage(el, text) {
     if (CJK.test(text)) {
@@ -49,10 +49,11 @@ function writeFirstLine(el, text) {
     el.replaceChildren(text.slice(0, cut), clipped);
 }
 
-// ui/dialog_units.h's rule, to place the window before the program runs: base units from the
-// width of the 52 letters and the line height, dialog units to pixels by MulDiv (halves up, as
-// the template's values are positive). The program places it again by the C++ rule; the page's
-// tests hold the two equal.
+// ui/dialog_units.h's rule, to place the window before the program runs where the style sheet
+// cannot: base units from the width of the 52 letters and the line height, dialog units to pixels
+// by MulDiv (halves up, as the template's values are positive). The program places it again by
+// the C++ rule; the page's tests hold the places equal.
+const CSS_PLACES = typeof CSS !== 'undefined' && CSS.supports('width', 'round(down, 1cqw, 1px)');
 function baseUnits(lettersWidth, height) {
     return { x: Math.trunc((Math.trunc(lettersWidth / 26) + 1) / 2), y: height };
 }
@@ -84,13 +85,17 @@ class ClientArea {
         this.byIndex = []; // template index -> element
         this.templateTexts = new Map(); // element -> the template's text, for a new window
         this.announcers = new Map(); // control id -> its live region
+        // Measured now, where the page is styled: after its first frame, the layout is still the
+        // frame's; once the page has changed, reading it would lay the page out again.
+        if (document.querySelector('link[rel="stylesheet"]')?.sheet) {
+            this.measureFont();
+        }
         const announcements = document.createElement('div');
         announcements.className = 'announcements';
         for (const el of this.client.querySelectorAll('[data-index]')) {
             const id = Number(el.dataset.controlId);
             this.byIndex[Number(el.dataset.index)] = el;
-            this.templateTexts.set(el, el.textContent);
-            markLanguage(el, el.textContent);
+            this.templateTexts.set(el, el.textContent); // marked by its language when it was built
             if (el.tagName === 'BUTTON') {
                 el.addEventListener('click', () => events.post(PageEvent.CLICK, id));
             }
@@ -111,35 +116,36 @@ class ClientArea {
         root.append(announcements);
     }
 
-    // Places the window's controls by their dialog units and shows it, not yet started; once the
-    // page is styled (the dialog font is the style sheet's).
+    // Where the style sheet cannot place the window: places its controls by their dialog units and
+    // shows it, not yet started; once the page is styled (the dialog font is the style sheet's).
     prepare() {
+        if (CSS_PLACES || 'placed' in this.root.dataset) {
+            return;
+        }
         const measures = this.measureFont();
         const units = baseUnits(measures.lettersWidth, measures.height);
         const [, , width, height] = dialogUnitsToPixels(units, this.client.dataset.du);
         this.client.style.width = `${width}px`;
         this.client.style.height = `${height}px`;
         this.byIndex.forEach((el, index) => this.place(index, ...dialogUnitsToPixels(units, el.dataset.du)));
-        delete this.root.dataset.unplaced;
+        this.root.dataset.placed = '';
         this.root.dispatchEvent(new Event('lunafer:placed'));
     }
 
-    // The dialog font's measures, taken once: the face does not change while the page runs.
+    // The dialog font's measures, as the style sheet takes them (lunafer.css): the 52 letters'
+    // width as the page has laid out .dialog-letters, rounded, and the height of a line. Taken
+    // once: the face does not change while the page runs.
     measureFont() {
-        this.fontMeasures ??= this.measureFontNow();
+        if (!this.fontMeasures) {
+            const letters = getComputedStyle(document.querySelector('.dialog-letters'));
+            const line = parseFloat(getComputedStyle(document.querySelector('.dialog-units')).getPropertyValue('--lf-buy'));
+            this.fontMeasures = {
+                lettersWidth: Math.round(parseFloat(letters.width)),
+                // Where the style sheet cannot round: the letters' own line.
+                height: line > 0 ? line : Math.round(parseFloat(letters.height)),
+            };
+        }
         return this.fontMeasures;
-    }
-
-    measureFontNow() {
-        const context = document.createElement('canvas').getContext('2d');
-        const style = getComputedStyle(this.client);
-        context.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
-        const metrics = context.measureText(LETTERS);
-        const height = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
-        return {
-            lettersWidth: Math.round(metrics.width),
-            height: Math.round(Number.isFinite(height) && height > 0 ? height : parseFloat(style.fontSize) * 1.2),
-        };
     }
 
     // A new window: not started until show(), every control as the template has it. What is
@@ -173,14 +179,13 @@ class ClientArea {
         setStyle(el, 'left', `${x}px`);
         setStyle(el, 'top', `${y}px`);
         setStyle(el, 'height', `${height}px`);
-        // A label shows all of its text, as the native windows widen it: no installed face fits
-        // "Connection status：" into its 58 units.
+        // A label shows all of its text (lunafer.css says why).
         setStyle(el, el.classList.contains('label') ? 'min-width' : 'width', `${width}px`);
     }
 
     // The window's start-up has run: it is shown as it stands now.
     show() {
-        delete this.root.dataset.unplaced;
+        this.root.dataset.placed = '';
         delete this.root.dataset.starting;
         this.root.inert = false;
         this.root.dispatchEvent(new Event('lunafer:shown'));

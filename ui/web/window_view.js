@@ -153,10 +153,16 @@ class WindowView {
         this.captionText = root.querySelector('.caption');
         this.nextBox = 1;
         this.about = null;
-        // Fetched now, so that the About box shows its icon also once the network is gone.
+        // Fetched before it is needed, so that the About box shows its icon also once the network
+        // is gone: once the window is shown and the page idle, not on the way to it.
         this.aboutIcon = new Image();
-        this.aboutIcon.src = 'lunafer.svg';
         this.aboutIcon.alt = 'Lunafer';
+        const fetchIcon = () => (this.aboutIcon.src ||= 'lunafer.svg');
+        root.addEventListener(
+            'lunafer:shown',
+            () => (window.requestIdleCallback ? requestIdleCallback(fetchIcon, { timeout: 1000 }) : setTimeout(fetchIcon, 0)),
+            { once: true },
+        );
         const list = root.querySelector('[role="menu"]');
         this.menuList = list;
         this.menu = new WindowMenu(root.querySelector('[data-action="menu"]'), list, (item) => {
@@ -309,6 +315,7 @@ class WindowView {
         let el;
         if (c.kind === CONTROL_KIND.ICON) {
             el = this.aboutIcon;
+            el.src ||= 'lunafer.svg';
             el.className = 'control icon';
         } else if (c.kind === CONTROL_KIND.PUSH_BUTTON || c.kind === CONTROL_KIND.DEF_PUSH_BUTTON) {
             el = element('button', 'control button', c.text);
